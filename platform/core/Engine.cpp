@@ -1,0 +1,384 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+
+namespace eng {
+
+bool Engine::quitRequested_ = false;
+bool Engine::headless = true;
+
+namespace {
+
+// A list of components walked once per frame. Removal during a walk leaves a hole that is
+// compacted after the walk, so the walk never sees a freed component and order stays stable.
+struct TickList {
+  std::vector<Component*> items;
+  int walking = 0;
+  bool holes = false;
+  void Compact(int Component::*slot) {
+    if (!holes || walking) return;
+    size_t w = 0;
+    for (size_t r = 0; r < items.size(); ++r)
+      if (items[r]) {
+        items[w] = items[r];
+        items[w]->*slot = static_cast<int>(w);
+        ++w;
+      }
+    items.resize(w);
+    holes = false;
+  }
+};
+
+struct Hook {
+  int id;
+  int order;
+  std::function<void()> fn;
+};
+
+struct InvokeEntry {
+  Ref<Component> target;
+  const Component* raw;
+  std::string op;
+  double at;
+};
+
+struct DelayedDestroy {
+  Ref<GameObject> go;
+  double at;
+};
+
+struct State {
+  TickList update, late, fixed;
+  std::vector<Ref<Component>> startQueue;
+  std::vector<Hook> hooks[5];
+  int nextHookId = 1;
+  std::vector<InvokeEntry> invokes;
+  std::vector<Ref<GameObject>> destroyQueue;
+  std::vector<DelayedDestroy> delayedDestroys;
+  std::vector<Ref<Component>> componentDestroyQueue;
+  std::vector<std::unique_ptr<GameObject>> buriedObjects;
+  std::vector<std::unique_ptr<Component>> buriedComponents;
+  double fixedAccumulator = 0;
+  std::function<double()> realtime;
+};
+
+State& St() {
+  static State s;
+  return s;
+}
+
+void RunHooks(Stage s) {
+  auto& hooks = St().hooks[static_cast<int>(s)];
+  for (size_t i = 0; i < hooks.size(); ++i) {
+    auto fn = hooks[i].fn;  // a hook may remove hooks
+    if (fn) fn();
+  }
+}
+
+template <class F>
+void Walk(TickList& list, int Component::*slot, F&& call) {
+  ++list.walking;
+  size_t n = list.items.size();  // components added during the walk wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list.items[i];
+    if (c) call(c);
+  }
+  --list.walking;
+  list.Compact(slot);
+}
+
+void AddTo(TickList& list, Component* c, int Component::*slot) {
+  if (c->*slot >= 0) return;
+  c->*slot = static_cast<int>(list.items.size());
+  list.items.push_back(c);
+}
+
+void RemoveFrom(TickList& list, Component* c, int Component::*slot) {
+  int i = c->*slot;
+  if (i < 0) return;
+  if (i < static_cast<int>(list.items.size()) && list.items[i] == c) {
+    list.items[i] = nullptr;
+    list.holes = true;
+  }
+  c->*slot = -1;
+  list.Compact(slot);
+}
+
+void RunInvokes() {
+  State& s = St();
+  if (s.invokes.empty()) return;
+  // Fire in order of due time; calls may add or cancel invokes.
+  for (size_t i = 0; i < s.invokes.size();) {
+    if (s.invokes[i].at > Time::timeD) {
+      ++i;
+      continue;
+    }
+    InvokeEntry e = std::move(s.invokes[i]);
+    s.invokes.erase(s.invokes.begin() + static_cast<long>(i));
+    Component* c = e.target.Get();
+    if (!c || !c->gameObject() || !c->gameObject()->activeInHierarchy()) continue;
+    auto inv = Component::opInvoker();
+    if (!inv || !inv(c, e.op))
+      Log::Error("Invoke: no operation '" + e.op + "' on " + c->TypeName());
+  }
+}
+
+void ProcessDestroys() {
+  State& s = St();
+  auto comps = std::move(s.componentDestroyQueue);
+  s.componentDestroyQueue.clear();
+  for (auto& r : comps)
+    if (Component* c = r.Get())
+      GameObject::DestroyImmediate(c);
+  for (size_t i = 0; i < s.delayedDestroys.size();) {
+    if (!s.delayedDestroys[i].go) {
+      s.delayedDestroys.erase(s.delayedDestroys.begin() + static_cast<long>(i));
+    } else if (s.delayedDestroys[i].at <= Time::timeD) {
+      s.destroyQueue.push_back(s.delayedDestroys[i].go);
+      s.delayedDestroys.erase(s.delayedDestroys.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  while (!s.destroyQueue.empty()) {
+    auto q = std::move(s.destroyQueue);
+    s.destroyQueue.clear();
+    for (auto& r : q)
+      if (GameObject* g = r.Get()) GameObject::DestroyImmediate(g);
+  }
+}
+
+}  // namespace
+
+void Engine::Register(Component* c) {
+  State& s = St();
+  if (c->wantsUpdate_) AddTo(s.update, c, &Component::updateSlot_);
+  if (c->wantsLateUpdate_) AddTo(s.late, c, &Component::lateSlot_);
+  if (c->wantsFixedUpdate_) AddTo(s.fixed, c, &Component::fixedSlot_);
+}
+
+void Engine::Unregister(Component* c) {
+  State& s = St();
+  RemoveFrom(s.update, c, &Component::updateSlot_);
+  RemoveFrom(s.late, c, &Component::lateSlot_);
+  RemoveFrom(s.fixed, c, &Component::fixedSlot_);
+}
+
+void Engine::QueueStart(Component* c) {
+  if (c->startQueued_) return;
+  c->startQueued_ = true;
+  St().startQueue.push_back(Ref<Component>(c));
+}
+
+void Engine::QueueDestroy(GameObject* go, float delay) {
+  if (!go) return;
+  if (delay > 0)
+    St().delayedDestroys.push_back({Ref<GameObject>(go), Time::timeD + delay});
+  else
+    St().destroyQueue.push_back(Ref<GameObject>(go));
+}
+
+void Engine::QueueDestroy(Component* c) {
+  if (c) St().componentDestroyQueue.push_back(Ref<Component>(c));
+}
+
+void Engine::Bury(std::unique_ptr<GameObject> go) {
+  if (go) St().buriedObjects.push_back(std::move(go));
+}
+void Engine::Bury(std::unique_ptr<Component> c) {
+  if (c) St().buriedComponents.push_back(std::move(c));
+}
+
+void Engine::FreeBuried() {
+  State& s = St();
+  while (!s.buriedObjects.empty() || !s.buriedComponents.empty()) {
+    auto objs = std::move(s.buriedObjects);
+    s.buriedObjects.clear();
+    auto comps = std::move(s.buriedComponents);
+    s.buriedComponents.clear();
+    objs.clear();
+    comps.clear();
+  }
+}
+
+size_t Engine::UpdateListSize() {
+  auto& it = St().update.items;
+  return static_cast<size_t>(std::count_if(it.begin(), it.end(), [](Component* c) { return c; }));
+}
+
+void Engine::RunPendingStarts() {
+  State& s = St();
+  // Starts may enable more components; those start in the same pass.
+  for (size_t i = 0; i < s.startQueue.size(); ++i) {
+    Component* c = s.startQueue[i].Get();
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    c->Start();
+  }
+  s.startQueue.clear();
+}
+
+void Engine::Step(double unscaled) {
+  State& s = St();
+  if (unscaled < 0) unscaled = 0;
+  if (unscaled > 0.25) unscaled = 0.25;  // a stall (debugger, load) must not explode physics
+  ++Time::frameCount;
+  Time::unscaledDeltaTime = static_cast<float>(unscaled);
+  double scaled = unscaled * Time::timeScale;
+  Time::deltaTime = static_cast<float>(scaled);
+  Time::timeD += scaled;
+  Time::time = static_cast<float>(Time::timeD);
+  Time::unscaledTime += static_cast<float>(unscaled);
+  Time::realtimeD = s.realtime ? s.realtime() : Time::realtimeD + unscaled;
+  Time::realtimeSinceStartup = static_cast<float>(Time::realtimeD);
+
+  // 1. input and UI events
+  RunHooks(Stage::Input);
+
+  // 2. fixed steps
+  s.fixedAccumulator += scaled;
+  int steps = 0;
+  const double fdt = Time::fixedDeltaTime;
+  while (fdt > 0 && s.fixedAccumulator + 1e-9 >= fdt && steps < 8) {
+    s.fixedAccumulator -= fdt;
+    ++steps;
+    Time::inFixedStep = true;
+    Time::fixedTime += static_cast<float>(fdt);
+    Walk(s.fixed, &Component::fixedSlot_, [&](Component* c) {
+      if (!c->started_) return;
+      c->FixedUpdate();
+      if (!c->wantsFixedUpdate_) RemoveFrom(s.fixed, c, &Component::fixedSlot_);
+    });
+    RunHooks(Stage::Physics);
+    Time::inFixedStep = false;
+  }
+  if (steps == 8) s.fixedAccumulator = 0;
+
+  // 3. Start, then Update
+  RunPendingStarts();
+  Walk(s.update, &Component::updateSlot_, [&](Component* c) {
+    if (!c->started_) return;
+    c->Update();
+    if (!c->wantsUpdate_) RemoveFrom(s.update, c, &Component::updateSlot_);
+  });
+
+  // 4. routines, delayed calls, tweens
+  Routines::ResumeReady();
+  RunInvokes();
+  RunHooks(Stage::Tween);
+
+  // 5. LateUpdate, render
+  Walk(s.late, &Component::lateSlot_, [&](Component* c) {
+    if (!c->started_) return;
+    c->LateUpdate();
+    if (!c->wantsLateUpdate_) RemoveFrom(s.late, c, &Component::lateSlot_);
+  });
+  RunHooks(Stage::Render);
+
+  // 6. end of frame
+  ProcessDestroys();
+  SceneManager::ProcessLoads();
+  RunHooks(Stage::EndOfFrame);
+  FreeBuried();
+}
+
+void Engine::SetRealtimeSource(std::function<double()> now) { St().realtime = std::move(now); }
+
+int Engine::AddHook(Stage st, std::function<void()> fn, int order) {
+  State& s = St();
+  auto& v = s.hooks[static_cast<int>(st)];
+  int id = s.nextHookId++;
+  auto it = std::upper_bound(v.begin(), v.end(), order,
+                             [](int o, const Hook& h) { return o < h.order; });
+  v.insert(it, Hook{id, order, std::move(fn)});
+  return id;
+}
+
+void Engine::RemoveHook(int id) {
+  for (auto& v : St().hooks)
+    v.erase(std::remove_if(v.begin(), v.end(), [id](const Hook& h) { return h.id == id; }), v.end());
+}
+
+namespace {
+template <class F>
+void ForEachComponent(F&& f) {
+  std::vector<Ref<Component>> all;
+  std::vector<GameObject*> stack;
+  for (Scene* s : SceneManager::AllScenes())
+    for (GameObject* r : s->GetRootGameObjects()) stack.push_back(r);
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (!g->activeInHierarchy()) continue;
+    for (auto& c : g->components()) all.push_back(Ref<Component>(c.get()));
+    for (auto& ch : g->children()) stack.push_back(ch.get());
+  }
+  for (auto& r : all)
+    if (Component* c = r.Get())
+      if (c->enabled()) f(c);
+}
+}  // namespace
+
+void Engine::SendApplicationPause(bool p) {
+  ForEachComponent([p](Component* c) { c->OnApplicationPause(p); });
+}
+void Engine::SendApplicationFocus(bool f) {
+  ForEachComponent([f](Component* c) { c->OnApplicationFocus(f); });
+}
+void Engine::SendApplicationQuit() {
+  ForEachComponent([](Component* c) { c->OnApplicationQuit(); });
+}
+
+void Engine::Shutdown() {
+  SceneManager::UnloadAll();
+  Routines::Clear();
+  FreeBuried();
+  State& s = St();
+  s.startQueue.clear();
+  s.invokes.clear();
+  s.destroyQueue.clear();
+  s.delayedDestroys.clear();
+  s.componentDestroyQueue.clear();
+  s.fixedAccumulator = 0;
+  quitRequested_ = false;
+  Time::Reset();
+}
+
+// [SECTION] delayed calls by name
+
+void Component::Invoke(const std::string& op, float delay) {
+  St().invokes.push_back({Ref<Component>(this), this, op, Time::timeD + std::max(0.0f, delay)});
+}
+
+void Component::CancelInvoke() {
+  auto& v = St().invokes;
+  v.erase(std::remove_if(v.begin(), v.end(), [this](const InvokeEntry& e) { return e.raw == this; }),
+          v.end());
+}
+
+void Component::CancelInvoke(const std::string& op) {
+  auto& v = St().invokes;
+  v.erase(std::remove_if(v.begin(), v.end(),
+                         [&](const InvokeEntry& e) { return e.raw == this && e.op == op; }),
+          v.end());
+}
+
+bool Component::IsInvoking(const std::string& op) const {
+  for (auto& e : St().invokes)
+    if (e.raw == this && e.op == op && e.target) return true;
+  return false;
+}
+
+}  // namespace eng

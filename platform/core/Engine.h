@@ -1,0 +1,62 @@
+#pragma once
+// The frame loop. One order, the same headless and windowed:
+//   1. Input     device or script input, then UI event dispatch (stage hooks)
+//   2. Fixed     per physics step (50 Hz of scaled time; none at time scale 0):
+//                FixedUpdate, then the Physics hooks (step, triggers)
+//   3. Update    Start of components enabled since the last frame, then Update
+//   4. Routines  wait routines resume, delayed calls fire, then the Tween hooks
+//   5. Late      LateUpdate, then the Render hooks (none headless)
+//   6. End       deferred destroys, scene loads and activations
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace eng {
+
+class Component;
+class GameObject;
+
+enum class Stage { Input, Physics, Tween, Render, EndOfFrame };
+
+class Engine {
+ public:
+  // Runs one frame of `unscaledSeconds` (the fixed frame time headless, the clock otherwise).
+  static void Step(double unscaledSeconds);
+  // Real time that passes alongside game time; headless runs pass the frame time again.
+  static void SetRealtimeSource(std::function<double()> nowSeconds);
+
+  // Adds a hook to a stage; hooks of one stage run in ascending `order`, then in the order added.
+  static int AddHook(Stage s, std::function<void()> fn, int order = 0);
+  static void RemoveHook(int id);
+
+  // Sent to every component of every loaded scene.
+  static void SendApplicationPause(bool paused);
+  static void SendApplicationFocus(bool focused);
+  static void SendApplicationQuit();
+
+  static void Quit() { quitRequested_ = true; }
+  static bool QuitRequested() { return quitRequested_; }
+  static bool headless;
+
+  // Drops every scene, routine and hook state (tests).
+  static void Shutdown();
+
+  // Component lists (called by GameObject on enable/disable).
+  static void Register(Component* c);
+  static void Unregister(Component* c);
+  static void QueueStart(Component* c);
+  static void QueueDestroy(GameObject* go, float delay);
+  static void QueueDestroy(Component* c);
+  // Keeps destroyed objects alive until the end of the frame (their handles are already empty).
+  static void Bury(std::unique_ptr<GameObject> go);
+  static void Bury(std::unique_ptr<Component> c);
+  static void FreeBuried();
+  static size_t UpdateListSize();
+  static void RunPendingStarts();
+
+ private:
+  static bool quitRequested_;
+};
+
+}  // namespace eng

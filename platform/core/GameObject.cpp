@@ -1,0 +1,272 @@
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+
+namespace eng {
+namespace {
+int g_suspend = 0;
+
+void CollectActive(GameObject* go, std::string_view name, GameObject*& out) {
+  if (out || !go->activeInHierarchy()) return;
+  if (go->name == name) {
+    out = go;
+    return;
+  }
+  for (auto& ch : go->children()) CollectActive(ch.get(), name, out);
+}
+}  // namespace
+
+// [SECTION] creation and ownership
+
+GameObject* GameObject::Create(std::string name, Scene* scene) {
+  return CreateWithTransform(std::move(name), std::make_unique<Transform>(), scene);
+}
+
+GameObject* GameObject::CreateWithTransform(std::string name, std::unique_ptr<Transform> t,
+                                            Scene* scene) {
+  if (!scene) scene = SceneManager::GetActiveScene();
+  if (!scene) scene = SceneManager::CreateEmptyScene("Untitled");
+  std::unique_ptr<GameObject> go(new GameObject());
+  go->name = std::move(name);
+  GameObject* raw = go.get();
+  t->gameObject_ = raw;
+  t->awoken_ = true;
+  raw->transform_ = t.get();
+  raw->components_.push_back(std::move(t));
+  raw->scene_ = scene;
+  raw->activeInHierarchy_ = g_suspend == 0;
+  scene->roots_.push_back(std::move(go));
+  return raw;
+}
+
+GameObject::~GameObject() {
+  // Children first, then our components in reverse order.
+  children_.clear();
+  while (!components_.empty()) components_.pop_back();
+}
+
+Scene* GameObject::scene() const {
+  const GameObject* g = this;
+  while (g->parent_) g = g->parent_;
+  return g->scene_;
+}
+
+std::unique_ptr<GameObject> GameObject::Detach() {
+  auto& list = parent_ ? parent_->children_ : scene()->roots_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) {
+      std::unique_ptr<GameObject> self = std::move(list[i]);
+      list.erase(list.begin() + static_cast<long>(i));
+      return self;
+    }
+  return nullptr;
+}
+
+void GameObject::Attach(std::unique_ptr<GameObject> self, GameObject* newParent, Scene* sceneIfRoot,
+                        int index) {
+  parent_ = newParent;
+  auto& list = newParent ? newParent->children_ : sceneIfRoot->roots_;
+  scene_ = newParent ? nullptr : sceneIfRoot;
+  if (index < 0 || index > static_cast<int>(list.size()))
+    list.push_back(std::move(self));
+  else
+    list.insert(list.begin() + index, std::move(self));
+  if (g_suspend == 0) UpdateActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
+}
+
+// [SECTION] components
+
+Component* GameObject::AddComponentRaw(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->gameObject_ = this;
+  components_.push_back(std::move(c));
+  if (g_suspend == 0 && activeInHierarchy_) {
+    raw->awoken_ = true;
+    Ref<Component> alive(raw);
+    raw->Awake();
+    if (alive && raw->enabled_ && activeInHierarchy_) EnableComponent(raw);
+  }
+  return raw;
+}
+
+void GameObject::EnableComponent(Component* c) {
+  if (c->enabledCalled_) return;
+  c->enabledCalled_ = true;
+  Engine::Register(c);
+  c->OnEnable();
+  if (!c->started_) Engine::QueueStart(c);
+}
+
+void GameObject::DisableComponent(Component* c) {
+  if (!c->enabledCalled_) return;
+  c->enabledCalled_ = false;
+  Engine::Unregister(c);
+  c->OnDisable();
+}
+
+void GameObject::RemoveComponentNow(Component* c) {
+  if (c == transform_) return;
+  if (c->enabledCalled_) DisableComponent(c);
+  Routines::StopAll(c);
+  if (c->awoken_) c->OnDestroy();
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (components_[i].get() == c) {
+      std::unique_ptr<Component> owned = std::move(components_[i]);
+      components_.erase(components_.begin() + static_cast<long>(i));
+      owned->InvalidateHandle();
+      Engine::Bury(std::move(owned));
+      break;
+    }
+}
+
+// [SECTION] activation
+
+void GameObject::SetActive(bool on) {
+  if (activeSelf_ == on) return;
+  activeSelf_ = on;
+  if (g_suspend > 0) return;
+  UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  Ref<GameObject> self(this);
+  if (now) {
+    for (size_t i = 0; i < components_.size() && self && activeInHierarchy_; ++i) {
+      Component* c = components_[i].get();
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        Ref<Component> alive(c);
+        c->Awake();
+        if (!alive) continue;
+      }
+      if (c->enabled_ && activeInHierarchy_) EnableComponent(c);
+    }
+  } else {
+    for (size_t i = 0; i < components_.size() && self; ++i) {
+      Component* c = components_[i].get();
+      DisableComponent(c);
+      Routines::StopAll(c);
+    }
+  }
+  if (!self) return;
+  for (size_t i = 0; i < children_.size() && self; ++i)
+    children_[i]->UpdateActiveInHierarchy(activeInHierarchy_);
+}
+
+void GameObject::SuspendLifecycle() { ++g_suspend; }
+
+void GameObject::ResumeLifecycle(GameObject* root) {
+  if (g_suspend > 0) --g_suspend;
+  if (g_suspend > 0 || !root) return;
+  root->activeInHierarchy_ = false;
+  root->UpdateActiveInHierarchy(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+}
+
+// [SECTION] destruction
+
+void GameObject::DestroyTree() {
+  if (destroying_ && !HandleValid()) return;
+  destroying_ = true;
+  Ref<GameObject> self(this);
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->DestroyTree();
+  for (size_t i = components_.size(); i-- > 0;) {
+    Component* c = components_[i].get();
+    DisableComponent(c);
+    Routines::StopAll(c);
+  }
+  for (size_t i = components_.size(); i-- > 0;) {
+    Component* c = components_[i].get();
+    if (c->awoken_ && c->HandleValid()) {
+      c->destroying_ = true;
+      c->OnDestroy();
+    }
+  }
+  for (auto& c : components_) c->InvalidateHandle();
+  InvalidateHandle();
+}
+
+void GameObject::Destroy(GameObject* go, float delay) {
+  if (!go || !go->HandleValid()) return;
+  go->destroying_ = true;
+  Engine::QueueDestroy(go, delay);
+}
+
+void GameObject::Destroy(Component* c) {
+  if (!c || !c->HandleValid()) return;
+  Engine::QueueDestroy(c);
+}
+
+void GameObject::DestroyImmediate(GameObject* go) {
+  if (!go || !go->HandleValid()) return;
+  go->DestroyTree();
+  // Out of the hierarchy at once; freed at the end of the frame so that a callback still on
+  // the stack of one of its components returns into live memory.
+  std::unique_ptr<GameObject> owned = go->Detach();
+  if (owned) Engine::Bury(std::move(owned));
+}
+
+void GameObject::DestroyImmediate(Component* c) {
+  if (!c || !c->HandleValid() || !c->gameObject()) return;
+  c->gameObject()->RemoveComponentNow(c);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* go) {
+  if (!go) return;
+  GameObject* root = go;
+  while (root->parent_) root = root->parent_;
+  Scene* target = SceneManager::PersistentScene();
+  if (root->scene_ == target) return;
+  std::unique_ptr<GameObject> self = root->Detach();
+  if (!self) return;
+  root->scene_ = target;
+  target->roots_.push_back(std::move(self));
+}
+
+// [SECTION] finding
+
+GameObject* GameObject::Find(std::string_view nameOrPath) {
+  bool isPath = nameOrPath.find('/') != std::string_view::npos;
+  std::string_view p = nameOrPath;
+  if (!p.empty() && p[0] == '/') p.remove_prefix(1);
+  for (Scene* s : SceneManager::AllScenes()) {
+    for (auto& r : s->roots_) {
+      if (isPath) {
+        size_t slash = p.find('/');
+        std::string_view first = p.substr(0, slash);
+        if (r->name != first || !r->activeInHierarchy_) continue;
+        Transform* t = slash == std::string_view::npos ? r->transform() : r->transform()->Find(p.substr(slash + 1));
+        if (t && t->gameObject()->activeInHierarchy_) return t->gameObject();
+      } else {
+        GameObject* out = nullptr;
+        CollectActive(r.get(), nameOrPath, out);
+        if (out) return out;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  std::vector<GameObject*> stack;
+  for (Scene* s : SceneManager::AllScenes())
+    for (auto& r : s->roots_) stack.push_back(r.get());
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (!g->activeInHierarchy_) continue;
+    if (g->tag == tag) out.push_back(g);
+    for (auto& ch : g->children_) stack.push_back(ch.get());
+  }
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,174 @@
+#pragma once
+// A scene object: name, tag, layer, activation, a Transform (always component 0) and an ordered
+// list of components. It owns its components and its children; a Scene owns the roots.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+
+namespace eng {
+
+class Scene;
+
+class GameObject : public Object {
+ public:
+  // Creates an object at the root of the active scene (or of `scene`).
+  static GameObject* Create(std::string name, Scene* scene = nullptr);
+  static GameObject* CreateWithTransform(std::string name, std::unique_ptr<Transform> t,
+                                         Scene* scene = nullptr);
+  // Same, with a transform of the given subclass (RectTransform for UI objects).
+  template <class T>
+  static GameObject* CreateWith(std::string name, Scene* scene = nullptr);
+  ~GameObject() override;
+
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform* transform() const { return transform_; }
+  Scene* scene() const;
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Runs OnEnable / OnDisable of every component below, in order; stops routines on deactivation.
+  void SetActive(bool on);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args);
+  Component* AddComponentRaw(std::unique_ptr<Component> c);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Finds an active object by name or by path ("Canvas/Panel/Button") across loaded scenes.
+  static GameObject* Find(std::string_view nameOrPath);
+  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+  // Destroy at the end of the frame (after `delay` seconds of game time when given).
+  static void Destroy(GameObject* go, float delay = 0);
+  static void Destroy(Component* c);
+  // Destroy now. Safe inside callbacks: the object leaves every list before it is freed.
+  static void DestroyImmediate(GameObject* go);
+  static void DestroyImmediate(Component* c);
+  // Moves a root object (or the root of its tree) to the persistent scene.
+  static void DontDestroyOnLoad(GameObject* go);
+
+  // Internal: lifecycle batching for loaders. While suspended, adding components and
+  // activating objects does not call Awake/OnEnable; ResumeLifecycle runs them in tree order.
+  static void SuspendLifecycle();
+  static void ResumeLifecycle(GameObject* root);
+  void SetActiveSilently(bool on) { activeSelf_ = on; }
+
+  // Hierarchy plumbing used by Transform and Scene.
+  GameObject* parentObject() const { return parent_; }
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+
+ private:
+  friend class Transform;
+  friend class Scene;
+  friend class Engine;
+  friend class Component;
+  GameObject() = default;
+  void UpdateActiveInHierarchy(bool parentActive);
+  void EnableComponent(Component* c);
+  void DisableComponent(Component* c);
+  void RemoveComponentNow(Component* c);
+  void DestroyTree();
+  std::unique_ptr<GameObject> Detach();
+  void Attach(std::unique_ptr<GameObject> self, GameObject* newParent, Scene* sceneIfRoot, int index);
+  Component* FindInChildren(bool (*match)(Component*), bool includeInactive) const;
+
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  GameObject* parent_ = nullptr;
+  Scene* scene_ = nullptr;  // set on roots; children ask their root
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+};
+
+// ---- templates -------------------------------------------------------------------------------
+
+template <class T>
+GameObject* GameObject::CreateWith(std::string name, Scene* scene) {
+  return CreateWithTransform(std::move(name), std::make_unique<T>(), scene);
+}
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T* raw = c.get();
+  AddComponentRaw(std::move(c));
+  return raw;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (auto& c : components_)
+    if (auto* p = dynamic_cast<T*>(c.get())) return p;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (T* p = GetComponent<T>()) return p;
+  for (auto& ch : children_)
+    if (T* p = ch->GetComponentInChildren<T>(includeInactive)) return p;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy_) return out;
+  for (auto& c : components_)
+    if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+  for (auto& ch : children_) {
+    auto sub = ch->GetComponentsInChildren<T>(includeInactive);
+    out.insert(out.end(), sub.begin(), sub.end());
+  }
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const GameObject* g = this; g; g = g->parent_)
+    if (T* p = g->GetComponent<T>()) return p;
+  return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return gameObject_ ? gameObject_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return gameObject_ ? gameObject_->GetComponentInParent<T>() : nullptr;
+}
+
+}  // namespace eng
