@@ -1,0 +1,37 @@
+#pragma once
+// CPU mesh data: positions, normals, texture coordinates and one index list per sub-mesh (one
+// sub-mesh per material slot). The renderer uploads it; mesh colliders and texture-coordinate
+// ray hits read it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/data/Asset.h"
+
+namespace eng {
+
+class Mesh : public Asset {
+ public:
+  const char* AssetKind() const override { return "Mesh"; }
+  std::vector<Vector3> vertices;
+  std::vector<Vector3> normals;
+  std::vector<Vector2> uv;
+  std::vector<std::vector<uint32_t>> submeshes;  // triangles, three indices each
+  uint32_t version = 1;                          // bumped when changed
+  uint32_t gpuHandle = 0;
+  uint32_t gpuVersion = 0;
+
+  int subMeshCount() const { return static_cast<int>(submeshes.size()); }
+  // Axis-aligned bounds in mesh space.
+  void Bounds(Vector3& min, Vector3& max) const;
+  void RecalculateNormals();
+
+  // Built-in primitives, unit sized and centred like the editor's: cube (1x1x1), plane (10x10 in
+  // XZ, facing up), quad (1x1 in XY, facing -Z... towards the viewer), cylinder (d 1, h 2),
+  // sphere (d 1), capsule (d 1, h 2). Shared instances.
+  static std::shared_ptr<Mesh> Primitive(const std::string& name);
+};
+
+}  // namespace eng
