@@ -294,6 +294,19 @@ void Engine::Step(double unscaled) {
   FreeBuried();
 }
 
+namespace {
+std::vector<std::function<void()>>& StartupHooks() {
+  static std::vector<std::function<void()>> v;
+  return v;
+}
+}  // namespace
+
+void Engine::AddStartupHook(std::function<void()> fn) { StartupHooks().push_back(std::move(fn)); }
+
+void Engine::RunStartupHooks() {
+  for (auto& h : StartupHooks()) h();
+}
+
 void Engine::SetRealtimeSource(std::function<double()> now) { St().realtime = std::move(now); }
 
 int Engine::AddHook(Stage st, std::function<void()> fn, int order) {

@@ -35,6 +35,10 @@ class Engine {
   static void SendApplicationFocus(bool focused);
   static void SendApplicationQuit();
 
+  // Hooks the program runs once per launch, before the first scene loads (in the order added).
+  static void AddStartupHook(std::function<void()> fn);
+  static void RunStartupHooks();
+
   static void Quit() { quitRequested_ = true; }
   static bool QuitRequested() { return quitRequested_; }
   static bool headless;

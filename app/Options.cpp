@@ -1,0 +1,72 @@
+#include "app/Options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+const char* UsageText() {
+  return "usage: vostrel [--headless] [--scene NAME] [--script FILE] [--data-dir DIR]\n"
+         "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
+         "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
+         "               [--dev-logs] [--check-assets]\n";
+}
+
+std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) return nullptr;
+      (void)name;
+      return argv[++i];
+    };
+    auto need = [&](const char* v) -> std::optional<std::string> {
+      if (!v) return "missing value after " + a;
+      return std::nullopt;
+    };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--check-assets") {
+      o.checkAssets = true;
+    } else if (a == "--dev-logs") {
+      o.devLogs = true;
+    } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--assets" ||
+               a == "--screenshot") {
+      const char* v = value(a.c_str());
+      if (auto e = need(v)) return e;
+      if (a == "--scene") o.scene = v;
+      else if (a == "--script") o.script = v;
+      else if (a == "--data-dir") o.dataDir = v;
+      else if (a == "--assets") o.assetsDir = v;
+      else o.screenshot = v;
+    } else if (a == "--seed" || a == "--frames" || a == "--seconds" || a == "--frame-time" ||
+               a == "--quality") {
+      const char* v = value(a.c_str());
+      if (auto e = need(v)) return e;
+      char* end = nullptr;
+      double d = std::strtod(v, &end);
+      if (!end || *end != '\0' || d < 0) return "bad number for " + a + ": " + v;
+      if (a == "--seed") o.seed = static_cast<unsigned long long>(d);
+      else if (a == "--frames") o.frames = static_cast<int>(d);
+      else if (a == "--seconds") o.seconds = d;
+      else if (a == "--frame-time") {
+        if (d <= 0 || d > 0.25) return "frame time must be in (0, 0.25]";
+        o.frameTime = d;
+      } else {
+        if (d > 2) return "quality must be 0, 1 or 2";
+        o.quality = static_cast<int>(d);
+      }
+    } else if (a == "--size") {
+      const char* v = value(a.c_str());
+      if (auto e = need(v)) return e;
+      int w = 0, h = 0;
+      if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return std::string("bad size: ") + v;
+      o.width = w;
+      o.height = h;
+    } else if (a == "-h" || a == "--help") {
+      return std::string("help");
+    } else {
+      return "unknown option: " + a;
+    }
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Command line of the vostrel program.
+#include <optional>
+#include <string>
+
+struct Options {
+  bool headless = false;
+  bool checkAssets = false;
+  bool devLogs = false;       // keep the platform log on whatever the game asks
+  std::string scene;          // start here instead of the build's first scene
+  std::string script;         // scenario runner commands
+  std::string dataDir;
+  std::string assetsDir;
+  std::string screenshot;     // write a PNG after the last frame
+  unsigned long long seed = 1;
+  int frames = -1;            // stop after this many frames
+  double seconds = -1;        // stop after this much game time
+  double frameTime = 1.0 / 60.0;
+  int width = 1280, height = 720;
+  int quality = -1;
+};
+
+// Parses argv; returns an error text for a bad command line.
+std::optional<std::string> ParseOptions(int argc, char** argv, Options& out);
+const char* UsageText();
