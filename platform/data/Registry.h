@@ -1,0 +1,554 @@
+#pragma once
+// The reflection registry: every class that scene data can name registers its fields and
+// operations here, next to its definition, from a static initialiser:
+//
+//   class Garbage_Item : public eng::Component, public AssignEvents {
+//     VOSTREL_COMPONENT(Garbage_Item)      // TypeName(), kTypeName; leaves access public
+//     ...
+//   };
+//   REGISTER_COMPONENT(Garbage_Item)        // in the .cpp
+//       .base<Pick_Item>()                   // fields and operations of a registered base
+//       .field("hud", &Garbage_Item::hud)
+//       .field("odd", [](Garbage_Item& self, const nlohmann::json& j, eng::data::ReadContext& ctx) {...})
+//       .property("text", &Garbage_Item::SetText)   // read the setter's argument, call it
+//       .op("PICK", &Garbage_Item::PICK);             // void() or void(args...) by value
+//   REGISTER_STRUCT(TaskList).field("taskMainEnum", &TaskList::taskMainEnum);
+//   REGISTER_ENUM(TaskMainEnum, {{"THROW_GARBAGE", TaskMainEnum::THROW_GARBAGE}, ...});
+//   REGISTER_ASSET(TaskScriptables).field("taskLists", &TaskScriptables::taskLists);
+//   REGISTER_TRANSFORM(RectTransform).field("anchorMin", &RectTransform::anchorMin);
+//
+// Field kinds read from JSON: bool, integers, float, double, std::string, registered enums (name
+// or number), Vector2/3 ([x,y(,z)]), Quaternion ([x,y,z] Euler degrees or [x,y,z,w]), Color
+// ([r,g,b(,a)] 0..1 or "#RRGGBB[AA]"), LayerMask, SceneEvent, std::vector of any kind, registered
+// structs, GameObject* / Ref<GameObject>, component pointers and Ref<T> ("Path/To/Object" or
+// "Path/To/Object:Type"), Prefab* (templates by name), asset pointers and shared_ptr of Asset
+// subclasses (by name or path below assets/). Reference paths are described in docs/scene-data.md.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/SceneEvent.h"
+#include "platform/core/Transform.h"
+#include "platform/data/Asset.h"
+#include "platform/data/LayerMask.h"
+
+namespace eng {
+
+class Prefab;  // platform/data/Prefab.h
+
+namespace data {
+
+using Json = nlohmann::json;
+
+// A problem with scene data. `where` grows outwards ("[2].taskMainEnum") as the error passes
+// through list and record readers; the loader adds file, object path, component and field.
+class DataError : public std::runtime_error {
+ public:
+  explicit DataError(const std::string& message) : std::runtime_error(message), message_(message) {}
+  DataError(std::string where, const std::string& message)
+      : std::runtime_error(message), where_(std::move(where)), message_(message) {}
+  const std::string& where() const { return where_; }
+  const std::string& message() const { return message_; }
+  // The same error, one level further out ("[3]" or ".fieldName").
+  DataError Prefixed(const std::string& outer) const { return DataError(outer + where_, message_); }
+
+ private:
+  std::string where_;
+  std::string message_;
+};
+
+// What a field reader may ask of the load in progress (a scene, a template instance, a data
+// asset or a run-time call). Every Resolve throws DataError when it cannot answer.
+class ReadContext {
+ public:
+  virtual ~ReadContext() = default;
+  // The object a reference path names (see docs/scene-data.md); nullptr for "" or null.
+  virtual GameObject* ResolveObject(const std::string& path) = 0;
+  // An asset of (or convertible to) type `want` by name or path; never nullptr.
+  virtual std::shared_ptr<Asset> ResolveAsset(const std::string& nameOrPath,
+                                              const std::type_info& want) = 0;
+  // A template by name or path; never nullptr.
+  virtual Prefab* ResolveTemplate(const std::string& nameOrPath) = 0;
+  // A non-fatal remark about the data (logged with file and path by the loader).
+  virtual void Warn(const std::string& message) { (void)message; }
+};
+
+// ---- type descriptions -----------------------------------------------------------------------
+
+enum class TypeKind { Component, Struct, Asset, Transform };
+
+struct FieldInfo {
+  std::string name;
+  // Reads `j` into the field of the object at `self` (a pointer to the registering type).
+  std::function<void(void* self, const Json& j, ReadContext& ctx)> read;
+};
+
+using BoundCall = std::function<void(Component*)>;
+
+struct OpInfo {
+  std::string name;
+  int arity = 0;
+  std::string signature;  // "(string, int)" for messages
+  // Converts the arguments now (references resolve here) into a call for later.
+  std::function<BoundCall(const Json& args, ReadContext& ctx)> bind;
+};
+
+struct TypeInfo {
+  std::string name;
+  TypeKind kind = TypeKind::Struct;
+  std::type_index type = typeid(void);
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  struct Base {
+    std::type_index type;
+    void* (*up)(void*);  // pointer to this type -> pointer to the base
+  };
+  std::vector<Base> bases;
+
+  // Components and transforms: a new instance (nullptr for abstract types).
+  std::function<std::unique_ptr<Component>()> createComponent;
+  // Data assets: a new instance.
+  std::function<std::shared_ptr<Asset>()> createAsset;
+  // Components: the component seen as this type (nullptr when it is not one).
+  void* (*fromComponent)(Component*) = nullptr;
+  // Assets: the asset seen as this type (nullptr when it is not one).
+  void* (*fromAsset)(Asset*) = nullptr;
+
+  // A field of this type or of a registered base; `self` is adjusted to the owner's pointer.
+  const FieldInfo* FindField(std::string_view field, void*& self) const;
+  const OpInfo* FindOp(std::string_view op) const;
+  // Every field name, own first, then inherited (for "did you mean" messages and docs).
+  std::vector<std::string> FieldNames() const;
+  // True when this type is `other` or derives from it through registered bases.
+  bool IsOrDerivesFrom(const TypeInfo& other) const;
+};
+
+struct EnumInfo {
+  std::string name;
+  std::vector<std::pair<std::string, int64_t>> values;
+  // Value of a name; false when unknown.
+  bool Parse(std::string_view s, int64_t& out) const;
+  bool Contains(int64_t v) const;
+};
+
+class Registry {
+ public:
+  static TypeInfo& Add(std::string name, TypeKind kind, std::type_index type);
+  static void AddEnum(std::type_index type, EnumInfo info);
+  static const TypeInfo* Find(std::string_view name);
+  static const TypeInfo* Find(std::type_index type);
+  static const EnumInfo* FindEnum(std::type_index type);
+  // Every registered type (for docs and checks).
+  static std::vector<const TypeInfo*> All();
+  // Creates a registered component by type name; nullptr when unknown or abstract.
+  static std::unique_ptr<Component> CreateComponent(std::string_view name);
+  // The registered type of a live component (most derived registered one), or nullptr.
+  static const TypeInfo* TypeOf(const Component* c);
+};
+
+// Reads one value of any supported kind (see the top of this file); throws DataError.
+template <class T>
+void Read(T& out, const Json& j, ReadContext& ctx);
+
+// Finds the component named by `typeName` (its registered type or a registered base) on `go`.
+Component* FindComponentByType(GameObject* go, std::string_view typeName);
+// Splits "Path/To/Object:Type" into path and type (type "" when absent).
+void SplitComponentPath(const std::string& ref, std::string& path, std::string& type);
+
+// Runs a registered operation by name now; args is a JSON array converted like scene data,
+// references resolving through GameObject::Find. False (with `error`) when it cannot run.
+bool CallOp(Component* c, const std::string& op, const Json& args, std::string* error = nullptr);
+
+// Reads a scene event: a list of {"target", "component", "op", "args"} calls.
+void ReadSceneEvent(SceneEvent& ev, const Json& j, ReadContext& ctx);
+
+// ---- value readers (Registry.cpp) ------------------------------------------------------------
+
+void ReadBool(bool& out, const Json& j);
+int64_t ReadInteger(const Json& j, int64_t lo, int64_t hi);
+uint64_t ReadUnsigned(const Json& j, uint64_t hi);
+double ReadNumber(const Json& j);
+void ReadString(std::string& out, const Json& j);
+void ReadVector2(Vector2& out, const Json& j);
+void ReadVector3(Vector3& out, const Json& j);
+void ReadQuaternion(Quaternion& out, const Json& j);
+void ReadColor(Color& out, const Json& j);
+void ReadLayerMask(LayerMask& out, const Json& j);
+int64_t ReadEnumValue(std::type_index type, const char* cppName, const Json& j);
+void ReadStruct(std::type_index type, const char* cppName, void* self, const Json& j, ReadContext& ctx);
+// Reference helpers: "" / null give nullptr; otherwise the target or a DataError.
+GameObject* ReadObjectRef(const Json& j, ReadContext& ctx);
+Component* ReadComponentRef(const Json& j, ReadContext& ctx, const char* wantName,
+                            bool (*matches)(Component*));
+Prefab* ReadTemplateRef(const Json& j, ReadContext& ctx);
+std::shared_ptr<Asset> ReadAssetRef(const Json& j, ReadContext& ctx, const std::type_info& want);
+std::string JsonTypeName(const Json& j);
+
+namespace detail {
+
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
+template <class T> struct IsShared : std::false_type {};
+template <class T> struct IsShared<std::shared_ptr<T>> : std::true_type { using type = T; };
+
+template <class T>
+bool IsA(Component* c) {
+  return dynamic_cast<T*>(c) != nullptr;
+}
+
+template <class T>
+const char* NiceName() {
+  if constexpr (requires { T::kTypeName; }) return T::kTypeName;
+  else return typeid(T).name();
+}
+
+// A component pointer (or interface a component may implement) read from a reference.
+template <class T>
+T* ReadComponentPtr(const Json& j, ReadContext& ctx) {
+  Component* c = ReadComponentRef(j, ctx, NiceName<T>(), &IsA<T>);
+  return c ? dynamic_cast<T*>(c) : nullptr;
+}
+
+template <class P>
+P* ReadPointer(const Json& j, ReadContext& ctx) {
+  if constexpr (std::is_same_v<P, GameObject>) {
+    return ReadObjectRef(j, ctx);
+  } else if constexpr (std::is_same_v<P, Prefab>) {
+    return ReadTemplateRef(j, ctx);
+  } else if constexpr (std::is_base_of_v<Asset, P>) {
+    // Assets live for the run in the database, so a raw pointer stays valid.
+    auto a = ReadAssetRef(j, ctx, typeid(P));
+    return a ? dynamic_cast<P*>(a.get()) : nullptr;
+  } else {
+    static_assert(std::is_polymorphic_v<P>, "pointer fields must point to objects, components or assets");
+    return ReadComponentPtr<P>(j, ctx);
+  }
+}
+
+// Operation arguments are kept as values; object pointers become weak handles so a call set
+// up at load time does nothing harmful when its argument object is gone.
+template <class A>
+struct ArgStore {
+  using Decayed = std::remove_cvref_t<A>;
+  static constexpr bool kObjectPtr =
+      std::is_pointer_v<Decayed> && std::is_base_of_v<Object, std::remove_pointer_t<Decayed>>;
+  using type = std::conditional_t<kObjectPtr, Ref<std::remove_pointer_t<Decayed>>, Decayed>;
+  static Decayed Get(const type& v) {
+    if constexpr (kObjectPtr) return v.Get();
+    else return v;
+  }
+};
+
+template <class A>
+std::string ArgName() {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, bool>) return "bool";
+  else if constexpr (std::is_same_v<D, std::string>) return "string";
+  else if constexpr (std::is_integral_v<D>) return "int";
+  else if constexpr (std::is_floating_point_v<D>) return "float";
+  else if constexpr (std::is_enum_v<D>) {
+    const EnumInfo* e = Registry::FindEnum(typeid(D));
+    return e ? e->name : "enum";
+  } else if constexpr (std::is_pointer_v<D>) return std::string(NiceName<std::remove_pointer_t<D>>()) + "*";
+  else return NiceName<D>();
+}
+
+template <class T, class... A, std::size_t... I>
+OpInfo MakeOp(std::string name, std::function<void(T&, A...)> fn, std::index_sequence<I...>) {
+  OpInfo info;
+  info.name = name;
+  info.arity = sizeof...(A);
+  {
+    std::string sig = "(";
+    std::size_t k = 0;
+    ((sig += (k++ ? ", " : "") + ArgName<A>()), ...);
+    info.signature = sig + ")";
+  }
+  info.bind = [fn, name, arity = info.arity, sig = info.signature](const Json& args,
+                                                                   ReadContext& ctx) -> BoundCall {
+    const Json empty = Json::array();
+    const Json& a = args.is_null() ? empty : args;
+    if (!a.is_array())
+      throw DataError("operation \"" + name + "\": args must be a list, got " + JsonTypeName(a));
+    if (static_cast<int>(a.size()) != arity)
+      throw DataError("operation \"" + name + "\" takes " + std::to_string(arity) + " argument" +
+                      (arity == 1 ? "" : "s") + " " + sig + ", " + std::to_string(a.size()) +
+                      " given");
+    std::tuple<typename ArgStore<A>::type...> stored;
+    (
+        [&] {
+          std::remove_cvref_t<A> v{};
+          try {
+            Read(v, a[I], ctx);
+          } catch (const DataError& e) {
+            throw DataError("operation \"" + name + "\" argument " + std::to_string(I + 1) + e.where() +
+                            ": " + e.message());
+          }
+          std::get<I>(stored) = typename ArgStore<A>::type(v);
+        }(),
+        ...);
+    return [fn, stored](Component* c) {
+      void* p = c ? Registry::Find(typeid(T))->fromComponent(c) : nullptr;
+      if (!p) return;
+      fn(*static_cast<T*>(p), ArgStore<A>::Get(std::get<I>(stored))...);
+    };
+  };
+  return info;
+}
+
+template <class F> struct CallableTraits : CallableTraits<decltype(&F::operator())> {};
+template <class C, class R, class S, class... A>
+struct CallableTraits<R (C::*)(S&, A...) const> {
+  using Self = S;
+  using Args = std::tuple<A...>;
+};
+template <class C, class R, class S, class... A>
+struct CallableTraits<R (C::*)(S&, A...)> {
+  using Self = S;
+  using Args = std::tuple<A...>;
+};
+
+}  // namespace detail
+
+template <class T>
+void Read(T& out, const Json& j, ReadContext& ctx) {
+  using detail::IsRef;
+  using detail::IsShared;
+  using detail::IsVector;
+  if constexpr (std::is_same_v<T, bool>) {
+    ReadBool(out, j);
+  } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+    out = static_cast<T>(ReadInteger(j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+  } else if constexpr (std::is_integral_v<T>) {
+    out = static_cast<T>(ReadUnsigned(j, std::numeric_limits<T>::max()));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    out = static_cast<T>(ReadNumber(j));
+  } else if constexpr (std::is_enum_v<T>) {
+    out = static_cast<T>(ReadEnumValue(typeid(T), typeid(T).name(), j));
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    ReadString(out, j);
+  } else if constexpr (std::is_same_v<T, Vector2>) {
+    ReadVector2(out, j);
+  } else if constexpr (std::is_same_v<T, Vector3>) {
+    ReadVector3(out, j);
+  } else if constexpr (std::is_same_v<T, Quaternion>) {
+    ReadQuaternion(out, j);
+  } else if constexpr (std::is_same_v<T, Color>) {
+    ReadColor(out, j);
+  } else if constexpr (std::is_same_v<T, LayerMask>) {
+    ReadLayerMask(out, j);
+  } else if constexpr (std::is_same_v<T, SceneEvent>) {
+    ReadSceneEvent(out, j, ctx);
+  } else if constexpr (std::is_same_v<T, Json>) {
+    out = j;
+  } else if constexpr (IsVector<T>::value) {
+    if (!j.is_array()) throw DataError("expected a list, got " + JsonTypeName(j));
+    T v;
+    v.resize(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      try {
+        typename T::value_type e{};
+        Read(e, j[i], ctx);
+        v[i] = std::move(e);
+      } catch (const DataError& e) {
+        throw e.Prefixed("[" + std::to_string(i) + "]");
+      }
+    }
+    out = std::move(v);
+  } else if constexpr (std::is_pointer_v<T>) {
+    out = detail::ReadPointer<std::remove_cv_t<std::remove_pointer_t<T>>>(j, ctx);
+  } else if constexpr (IsRef<T>::value) {
+    out = detail::ReadPointer<typename IsRef<T>::type>(j, ctx);
+  } else if constexpr (IsShared<T>::value) {
+    using A = typename IsShared<T>::type;
+    static_assert(std::is_base_of_v<Asset, A>, "shared_ptr fields hold assets");
+    out = std::dynamic_pointer_cast<A>(ReadAssetRef(j, ctx, typeid(A)));
+  } else {
+    static_assert(std::is_class_v<T>, "unsupported field kind");
+    ReadStruct(typeid(T), typeid(T).name(), &out, j, ctx);
+  }
+}
+
+// ---- registration builders -------------------------------------------------------------------
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(&info) {}
+
+  // A public field, read with the kind of the member (members of base classes work too).
+  template <class M, class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& field(const char* name, M B::*member) {
+    info_->fields.push_back({name, [member](void* self, const Json& j, ReadContext& ctx) {
+                               Read(static_cast<T*>(self)->*member, j, ctx);
+                             }});
+    return *this;
+  }
+
+  // A field with its own reader: fn(T&, const Json&, ReadContext&) or fn(T&, const Json&).
+  // Throw DataError for bad values.
+  template <class F>
+    requires(std::is_invocable_v<F, T&, const Json&, ReadContext&> ||
+             std::is_invocable_v<F, T&, const Json&>)
+  TypeBuilder& field(const char* name, F fn) {
+    info_->fields.push_back({name, [fn](void* self, const Json& j, ReadContext& ctx) {
+                               if constexpr (std::is_invocable_v<F, T&, const Json&, ReadContext&>)
+                                 fn(*static_cast<T*>(self), j, ctx);
+                               else
+                                 fn(*static_cast<T*>(self), j);
+                             }});
+    return *this;
+  }
+
+  // A value set through a setter (void SetX(V)): V is read like a field, then the setter runs.
+  template <class R, class B, class V>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& property(const char* name, R (B::*setter)(V)) {
+    info_->fields.push_back({name, [setter](void* self, const Json& j, ReadContext& ctx) {
+                               std::remove_cvref_t<V> v{};
+                               Read(v, j, ctx);
+                               (static_cast<T*>(self)->*setter)(std::move(v));
+                             }});
+    return *this;
+  }
+
+  // An operation scene data can call: a member function (of T or a base) taking values that
+  // read like fields; its return value is dropped.
+  template <class R, class B, class... A>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& op(const char* name, R (B::*fn)(A...)) {
+    return AddOp<A...>(name, [fn](T& self, A... a) { (self.*fn)(std::forward<A>(a)...); });
+  }
+  template <class R, class B, class... A>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& op(const char* name, R (B::*fn)(A...) const) {
+    return AddOp<A...>(name, [fn](T& self, A... a) { (self.*fn)(std::forward<A>(a)...); });
+  }
+  // An operation written as a lambda taking (T&, args...).
+  template <class F>
+    requires requires { &F::operator(); }
+  TypeBuilder& op(const char* name, F fn) {
+    using Traits = detail::CallableTraits<F>;
+    return OpFromTuple(name, fn, static_cast<typename Traits::Args*>(nullptr));
+  }
+
+  // Inherits the fields and operations registered for base class B (registration order of B
+  // does not matter: bases are looked up when a field is read).
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& base() {
+    info_->bases.push_back(
+        {typeid(B), [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }});
+    return *this;
+  }
+
+  TypeInfo& info() { return *info_; }
+
+ private:
+  template <class... A, class F>
+  TypeBuilder& AddOp(const char* name, F fn) {
+    info_->ops.push_back(detail::MakeOp<T, A...>(name, std::function<void(T&, A...)>(fn),
+                                                 std::index_sequence_for<A...>{}));
+    return *this;
+  }
+  template <class F, class... A>
+  TypeBuilder& OpFromTuple(const char* name, F fn, std::tuple<A...>*) {
+    return AddOp<A...>(name, fn);
+  }
+
+  TypeInfo* info_;
+};
+
+// Strips a namespace ("eng::Button" -> "Button") from a macro's type spelling.
+std::string ShortTypeName(const char* spelled);
+
+template <class T>
+TypeBuilder<T> RegisterComponent(const char* spelled, TypeKind kind = TypeKind::Component) {
+  static_assert(std::is_base_of_v<Component, T>, "REGISTER_COMPONENT needs a Component");
+  TypeInfo& info = Registry::Add(ShortTypeName(spelled), kind, typeid(T));
+  if constexpr (!std::is_abstract_v<T>) {
+    static_assert(std::is_default_constructible_v<T>, "components must be default constructible");
+    info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+  }
+  info.fromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+  return TypeBuilder<T>(info);
+}
+
+template <class T>
+TypeBuilder<T> RegisterStruct(const char* spelled) {
+  static_assert(std::is_default_constructible_v<T>, "records must be default constructible");
+  return TypeBuilder<T>(Registry::Add(ShortTypeName(spelled), TypeKind::Struct, typeid(T)));
+}
+
+template <class T>
+TypeBuilder<T> RegisterAsset(const char* spelled) {
+  static_assert(std::is_base_of_v<Asset, T>, "REGISTER_ASSET needs an Asset");
+  TypeInfo& info = Registry::Add(ShortTypeName(spelled), TypeKind::Asset, typeid(T));
+  if constexpr (!std::is_abstract_v<T>)
+    info.createAsset = [] { return std::shared_ptr<Asset>(std::make_shared<T>()); };
+  info.fromAsset = [](Asset* a) -> void* { return dynamic_cast<T*>(a); };
+  return TypeBuilder<T>(info);
+}
+
+template <class E>
+bool RegisterEnum(const char* spelled, std::initializer_list<std::pair<const char*, E>> values) {
+  static_assert(std::is_enum_v<E>, "REGISTER_ENUM needs an enum");
+  EnumInfo info;
+  info.name = ShortTypeName(spelled);
+  for (auto& [n, v] : values) info.values.emplace_back(n, static_cast<int64_t>(v));
+  Registry::AddEnum(typeid(E), std::move(info));
+  return true;
+}
+
+}  // namespace data
+}  // namespace eng
+
+#define VOSTREL_DATA_CAT2(a, b) a##b
+#define VOSTREL_DATA_CAT(a, b) VOSTREL_DATA_CAT2(a, b)
+#define VOSTREL_DATA_UNIQUE VOSTREL_DATA_CAT(vostrel_registration_, __COUNTER__)
+
+// In a component's class body: the type name scene data uses. Leaves the access public.
+#define VOSTREL_COMPONENT(Name)                                   \
+ public:                                                          \
+  static constexpr const char* kTypeName = #Name;                 \
+  const char* TypeName() const override { return #Name; }
+
+// In a data asset's class body: the kind name. Leaves the access public.
+#define VOSTREL_ASSET(Name)                                       \
+ public:                                                          \
+  static constexpr const char* kTypeName = #Name;                 \
+  const char* AssetKind() const override { return #Name; }
+
+// At namespace scope in a .cpp; chain .field / .property / .op / .base.
+#define REGISTER_COMPONENT(T) \
+  [[maybe_unused]] static auto VOSTREL_DATA_UNIQUE = ::eng::data::RegisterComponent<T>(#T)
+#define REGISTER_TRANSFORM(T)                                     \
+  [[maybe_unused]] static auto VOSTREL_DATA_UNIQUE =              \
+      ::eng::data::RegisterComponent<T>(#T, ::eng::data::TypeKind::Transform)
+#define REGISTER_STRUCT(T) \
+  [[maybe_unused]] static auto VOSTREL_DATA_UNIQUE = ::eng::data::RegisterStruct<T>(#T)
+#define REGISTER_ASSET(T) \
+  [[maybe_unused]] static auto VOSTREL_DATA_UNIQUE = ::eng::data::RegisterAsset<T>(#T)
+#define REGISTER_ENUM(E, ...) \
+  [[maybe_unused]] static bool VOSTREL_DATA_UNIQUE = ::eng::data::RegisterEnum<E>(#E, __VA_ARGS__)
