@@ -1,7 +1,10 @@
 #include "platform/data/Registry.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "platform/core/Log.h"
@@ -95,6 +98,20 @@ std::string ShortTypeName(const char* spelled) {
   std::string_view s(spelled);
   auto p = s.rfind("::");
   return std::string(p == std::string_view::npos ? s : s.substr(p + 2));
+}
+
+std::string TypeDisplayName(const std::type_info& t) {
+  if (const TypeInfo* ti = Registry::Find(std::type_index(t))) return ti->name;
+  if (const EnumInfo* e = Registry::FindEnum(std::type_index(t))) return e->name;
+  int status = 0;
+  char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && d ? d : t.name();
+  std::free(d);
+  return ShortTypeName(out.c_str());
+}
+
+void ThrowWrongAsset(const Json& j, const Asset& got, const std::type_info& want) {
+  throw DataError("asset " + j.dump() + " is a " + got.AssetKind() + ", not a " + TypeDisplayName(want));
 }
 
 // [SECTION] type descriptions
@@ -314,9 +331,9 @@ void ReadLayerMask(LayerMask& out, const Json& j) {
   out.value = static_cast<int>(m);
 }
 
-int64_t ReadEnumValue(std::type_index type, const char* cppName, const Json& j) {
+int64_t ReadEnumValue(const std::type_info& type, const Json& j) {
   const EnumInfo* e = Registry::FindEnum(type);
-  std::string en = e ? e->name : std::string(cppName);
+  std::string en = e ? e->name : TypeDisplayName(type);
   if (j.is_string()) {
     int64_t v = 0;
     if (e && e->Parse(j.get_ref<const std::string&>(), v)) return v;
@@ -335,9 +352,9 @@ int64_t ReadEnumValue(std::type_index type, const char* cppName, const Json& j) 
   throw DataError("expected a name of " + en + ", got " + JsonTypeName(j));
 }
 
-void ReadStruct(std::type_index type, const char* cppName, void* self, const Json& j, ReadContext& ctx) {
-  const TypeInfo* t = Registry::Find(type);
-  if (!t) throw DataError(std::string("record type ") + cppName + " is not registered");
+void ReadStruct(const std::type_info& type, void* self, const Json& j, ReadContext& ctx) {
+  const TypeInfo* t = Registry::Find(std::type_index(type));
+  if (!t) throw DataError("record type " + TypeDisplayName(type) + " is not registered");
   if (!j.is_object()) throw DataError("expected an object for " + t->name + ", got " + JsonTypeName(j));
   for (auto it = j.begin(); it != j.end(); ++it) {
     void* p = self;

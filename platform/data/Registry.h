@@ -192,8 +192,8 @@ void ReadVector3(Vector3& out, const Json& j);
 void ReadQuaternion(Quaternion& out, const Json& j);
 void ReadColor(Color& out, const Json& j);
 void ReadLayerMask(LayerMask& out, const Json& j);
-int64_t ReadEnumValue(std::type_index type, const char* cppName, const Json& j);
-void ReadStruct(std::type_index type, const char* cppName, void* self, const Json& j, ReadContext& ctx);
+int64_t ReadEnumValue(const std::type_info& type, const Json& j);
+void ReadStruct(const std::type_info& type, void* self, const Json& j, ReadContext& ctx);
 // Reference helpers: "" / null give nullptr; otherwise the target or a DataError.
 GameObject* ReadObjectRef(const Json& j, ReadContext& ctx);
 Component* ReadComponentRef(const Json& j, ReadContext& ctx, const char* wantName,
@@ -201,6 +201,9 @@ Component* ReadComponentRef(const Json& j, ReadContext& ctx, const char* wantNam
 Prefab* ReadTemplateRef(const Json& j, ReadContext& ctx);
 std::shared_ptr<Asset> ReadAssetRef(const Json& j, ReadContext& ctx, const std::type_info& want);
 std::string JsonTypeName(const Json& j);
+// The name messages use for a C++ type: its registered name, else the demangled class name.
+std::string TypeDisplayName(const std::type_info& t);
+[[noreturn]] void ThrowWrongAsset(const Json& j, const Asset& got, const std::type_info& want);
 
 namespace detail {
 
@@ -217,16 +220,24 @@ bool IsA(Component* c) {
 }
 
 template <class T>
-const char* NiceName() {
+std::string NiceName() {
   if constexpr (requires { T::kTypeName; }) return T::kTypeName;
-  else return typeid(T).name();
+  else return TypeDisplayName(typeid(T));
 }
 
 // A component pointer (or interface a component may implement) read from a reference.
 template <class T>
 T* ReadComponentPtr(const Json& j, ReadContext& ctx) {
-  Component* c = ReadComponentRef(j, ctx, NiceName<T>(), &IsA<T>);
+  Component* c = ReadComponentRef(j, ctx, NiceName<T>().c_str(), &IsA<T>);
   return c ? dynamic_cast<T*>(c) : nullptr;
+}
+
+template <class P>
+std::shared_ptr<P> CastAsset(const std::shared_ptr<Asset>& a, const Json& j) {
+  if (!a) return nullptr;
+  auto p = std::dynamic_pointer_cast<P>(a);
+  if (!p) ThrowWrongAsset(j, *a, typeid(P));
+  return p;
 }
 
 template <class P>
@@ -237,8 +248,7 @@ P* ReadPointer(const Json& j, ReadContext& ctx) {
     return ReadTemplateRef(j, ctx);
   } else if constexpr (std::is_base_of_v<Asset, P>) {
     // Assets live for the run in the database, so a raw pointer stays valid.
-    auto a = ReadAssetRef(j, ctx, typeid(P));
-    return a ? dynamic_cast<P*>(a.get()) : nullptr;
+    return CastAsset<P>(ReadAssetRef(j, ctx, typeid(P)), j).get();
   } else {
     static_assert(std::is_polymorphic_v<P>, "pointer fields must point to objects, components or assets");
     return ReadComponentPtr<P>(j, ctx);
@@ -344,7 +354,7 @@ void Read(T& out, const Json& j, ReadContext& ctx) {
   } else if constexpr (std::is_floating_point_v<T>) {
     out = static_cast<T>(ReadNumber(j));
   } else if constexpr (std::is_enum_v<T>) {
-    out = static_cast<T>(ReadEnumValue(typeid(T), typeid(T).name(), j));
+    out = static_cast<T>(ReadEnumValue(typeid(T), j));
   } else if constexpr (std::is_same_v<T, std::string>) {
     ReadString(out, j);
   } else if constexpr (std::is_same_v<T, Vector2>) {
@@ -382,10 +392,10 @@ void Read(T& out, const Json& j, ReadContext& ctx) {
   } else if constexpr (IsShared<T>::value) {
     using A = typename IsShared<T>::type;
     static_assert(std::is_base_of_v<Asset, A>, "shared_ptr fields hold assets");
-    out = std::dynamic_pointer_cast<A>(ReadAssetRef(j, ctx, typeid(A)));
+    out = detail::CastAsset<A>(ReadAssetRef(j, ctx, typeid(A)), j);
   } else {
     static_assert(std::is_class_v<T>, "unsupported field kind");
-    ReadStruct(typeid(T), typeid(T).name(), &out, j, ctx);
+    ReadStruct(typeid(T), &out, j, ctx);
   }
 }
 

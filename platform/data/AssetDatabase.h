@@ -1,0 +1,106 @@
+#pragma once
+// Finds and loads assets under the asset root by name ("wall_dirty") or by path below the root
+// ("textures/wall_dirty.png", extension optional). Loaded assets live for the run.
+//
+// Kinds: templates (templates/**.json -> Prefab), data assets (data/**.json with "type": a
+// REGISTER_ASSET type, or "Sprite" for a sprite over part of a texture), textures and sprites
+// (*.png / *.jpg; a sprite asked for by a texture's name covers the whole texture), meshes
+// (the built-in "Cube", "Sphere", "Plane", "Quad", "Cylinder", "Capsule", or a registered
+// loader), and any extension another module registers with RegisterLoader (audio, video).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/data/Asset.h"
+
+namespace eng {
+
+class Prefab;
+
+struct AssetFile {
+  std::string fullPath;  // on disk
+  std::string path;      // below the asset root, '/' separated, with extension
+  std::string name;      // file name without folder and extension
+  std::string ext;       // lower case, without the dot
+};
+
+class AssetDatabase {
+ public:
+  // Makes an asset of `file`; `want` is the type the caller asked for (loaders that can make
+  // several kinds pick by it). nullptr with `error` set on failure.
+  using Loader = std::function<std::shared_ptr<Asset>(const AssetFile& file, const std::type_info& want,
+                                                      std::string& error)>;
+
+  // The database scene loads and Resources use.
+  static AssetDatabase& Main();
+  // $VOSTREL_ASSETS when set, else the source tree's assets/ folder.
+  static std::string DefaultRoot();
+  // Adds a loader for files ending in `ext` ("wav", "ogg"); shared by every database.
+  static void RegisterLoader(std::string ext, Loader fn);
+
+  AssetDatabase() = default;
+  explicit AssetDatabase(std::string root) { SetRoot(std::move(root)); }
+  // Points at another root and rescans it. Assets loaded before stay alive.
+  void SetRoot(std::string root);
+  const std::string& root() const { return root_; }
+  // Rescans the root (after files were added).
+  void Rescan();
+
+  // The asset named `nameOrPath`, loaded once; `want` narrows the search (typeid(Sprite) finds
+  // an image as a sprite). nullptr with `error` set when missing, ambiguous or unreadable.
+  std::shared_ptr<Asset> Load(const std::string& nameOrPath, const std::type_info& want,
+                              std::string* error = nullptr);
+  template <class T>
+  T* Load(const std::string& nameOrPath, std::string* error = nullptr) {
+    auto a = Load(nameOrPath, typeid(T), error);
+    T* t = dynamic_cast<T*>(a.get());
+    if (a && !t && error) *error = "\"" + nameOrPath + "\" is a " + a->AssetKind();
+    return t;
+  }
+  Prefab* LoadTemplate(const std::string& nameOrPath, std::string* error = nullptr);
+
+  // The file a name or path stands for; nullptr when missing (or ambiguous: `error` says).
+  const AssetFile* FindFile(const std::string& nameOrPath, const std::type_info& want,
+                            std::string* error = nullptr) const;
+  // Every indexed file below `folder` ("scenes", "" for all), sorted by path.
+  std::vector<const AssetFile*> Files(std::string_view folder = "") const;
+  // "assets/<path>": how messages name a file.
+  static std::string DisplayPath(const std::string& path) { return "assets/" + path; }
+
+  // Problems met while loading data assets (bad fields); each was logged too.
+  const std::vector<std::string>& errors() const { return errors_; }
+  void ClearErrors() { errors_.clear(); }
+
+ private:
+  std::shared_ptr<Asset> LoadFile(const AssetFile& f, const std::type_info& want, std::string& error);
+  std::shared_ptr<Asset> LoadJsonAsset(const AssetFile& f, const std::type_info& want, std::string& error);
+
+  std::string root_;
+  std::map<std::string, AssetFile, std::less<>> byPath_;            // path -> file
+  std::multimap<std::string, const AssetFile*, std::less<>> byName_;  // name -> files
+  std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache_;
+  std::vector<std::shared_ptr<Asset>> retired_;  // from an earlier root; pointers stay valid
+  std::vector<std::string> errors_;
+};
+
+// Packaged resources looked up by name.
+class Resources {
+ public:
+  // The asset `name` of type T from the main database; nullptr (logged) when missing.
+  template <class T>
+  static T* Load(const std::string& name) {
+    std::string err;
+    T* a = AssetDatabase::Main().Load<T>(name, &err);
+    if (!a) Report(name, err);
+    return a;
+  }
+
+ private:
+  static void Report(const std::string& name, const std::string& error);
+};
+
+}  // namespace eng

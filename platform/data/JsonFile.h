@@ -1,0 +1,18 @@
+#pragma once
+// Reading JSON documents from disk with errors that point at a line and column.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace eng::data {
+
+// Largest data file we read; anything bigger is a mistake, not a level.
+constexpr std::size_t kMaxJsonFileBytes = 64u << 20;
+
+// Reads and parses `fullPath`; false with "line L, column C: what" (or why the file could not
+// be read) in `error`.
+bool ReadJsonFile(const std::string& fullPath, nlohmann::json& out, std::string& error);
+// Parses `text`; same errors.
+bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error);
+
+}  // namespace eng::data
