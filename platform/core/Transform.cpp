@@ -179,6 +179,7 @@ void Transform::SetParent(Transform* p, bool keepWorldPose) {
     }
   }
   MarkDirty();
+  OnParentChanged(keepWorldPose);
 }
 
 int Transform::GetSiblingIndex() const {

@@ -65,6 +65,10 @@ class Transform : public Component {
   // Bumped whenever the world pose may have changed (own or an ancestor's change).
   uint32_t version() const { return version_; }
 
+ protected:
+  // Called after SetParent moved this transform (UI rectangles re-anchor themselves here).
+  virtual void OnParentChanged(bool keptWorldPose) {}
+
  private:
   friend class GameObject;
   void MarkDirty();
