@@ -386,7 +386,7 @@ std::shared_ptr<Asset> AssetDatabase::LoadJsonAsset(const AssetFile& f, const st
     if (!msg.empty()) {
       // The asset still loads: one bad field keeps its default.
       errors_.push_back(where + ": " + msg);
-      Log::Error(errors_.back());
+      if (logErrors_) Log::Error(errors_.back());
     }
   }
   return a;

@@ -74,6 +74,8 @@ class AssetDatabase {
   // Problems met while loading data assets (bad fields); each was logged too.
   const std::vector<std::string>& errors() const { return errors_; }
   void ClearErrors() { errors_.clear(); }
+  // Whether those problems also go to the log as they happen (the asset check collects them).
+  void SetLogErrors(bool on) { logErrors_ = on; }
 
  private:
   std::shared_ptr<Asset> LoadFile(const AssetFile& f, const std::type_info& want, std::string& error);
@@ -85,6 +87,7 @@ class AssetDatabase {
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache_;
   std::vector<std::shared_ptr<Asset>> retired_;  // from an earlier root; pointers stay valid
   std::vector<std::string> errors_;
+  bool logErrors_ = true;
 };
 
 // Packaged resources looked up by name.

@@ -1,0 +1,558 @@
+#include "platform/data/SceneBuilder.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/data/AssetDatabase.h"
+#include "platform/data/LayerMask.h"
+#include "platform/data/Prefab.h"
+#include "platform/data/Registry.h"
+
+namespace eng::data {
+
+namespace {
+
+// A template that (indirectly) contains itself would never end.
+constexpr int kMaxTemplateDepth = 16;
+
+std::vector<std::string>& LastErrors() {
+  static std::vector<std::string> v;
+  return v;
+}
+
+bool IsComment(const std::string& k) { return k.size() >= 2 && k[0] == '/' && k[1] == '/'; }
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Join(const std::string& parent, const std::string& name) {
+  return parent.empty() ? name : parent + "/" + name;
+}
+
+// "did you mean" for a misspelt field: the registered name closest by edit distance.
+std::string Closest(const std::string& s, const std::vector<std::string>& names) {
+  std::string best;
+  size_t bestD = 3;  // only near misses are worth a hint
+  for (auto& n : names) {
+    std::vector<size_t> row(n.size() + 1);
+    for (size_t j = 0; j <= n.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= s.size(); ++i) {
+      size_t prev = row[0];
+      row[0] = i;
+      for (size_t j = 1; j <= n.size(); ++j) {
+        size_t cur = row[j];
+        size_t sub = prev + (std::tolower(s[i - 1]) == std::tolower(n[j - 1]) ? 0 : 1);
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, sub});
+        prev = cur;
+      }
+    }
+    if (row[n.size()] < bestD) {
+      bestD = row[n.size()];
+      best = n;
+    }
+  }
+  return best.empty() ? "" : " (did you mean " + Quote(best) + "?)";
+}
+
+const char* kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
+                             "transform", "rect", "mesh", "components", "children", "template",
+                             "override"};
+
+}  // namespace
+
+const std::vector<std::string>& LastLoadErrors() { return LastErrors(); }
+void RecordLoadErrors(std::vector<std::string> errors) { LastErrors() = std::move(errors); }
+
+// [SECTION] scopes and reference resolution
+
+// One document's view of the objects it made: a scene file, or one copy of a template.
+struct SceneBuilder::Scope {
+  std::string file;
+  std::vector<std::pair<std::string, GameObject*>> roots;  // names as written in the file
+};
+
+struct SceneBuilder::Pending {
+  enum Kind { Fields, TransformFields, Override } kind = Fields;
+  Component* comp = nullptr;
+  const TypeInfo* type = nullptr;
+  const Json* node = nullptr;
+  GameObject* go = nullptr;
+  Scope* scope = nullptr;
+  std::string path;
+};
+
+class SceneBuilder::Context : public ReadContext {
+ public:
+  Context(SceneBuilder& b, Scope& scope, GameObject* self) : b_(b), scope_(scope), self_(self) {}
+
+  GameObject* ResolveObject(const std::string& path) override {
+    if (path.empty()) return nullptr;
+    if (path == ".") return self_;
+    if (path[0] == '/') {
+      // Objects outside this build (the persistent tree): looked up live, unchecked in a dry run.
+      if (b_.checkOnly_) return nullptr;
+      if (GameObject* g = GameObject::Find(path)) return g;
+      throw DataError("no active object at " + Quote(path));
+    }
+    if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) {
+      GameObject* g = self_;
+      std::string_view rest = path;
+      while (true) {
+        if (rest.rfind("./", 0) == 0) {
+          rest.remove_prefix(2);
+        } else if (rest.rfind("../", 0) == 0) {
+          rest.remove_prefix(3);
+          g = g ? g->parentObject() : nullptr;
+          if (!g) throw DataError(Quote(path) + " climbs above the root");
+        } else if (rest == "..") {
+          rest = {};
+          g = g ? g->parentObject() : nullptr;
+          if (!g) throw DataError(Quote(path) + " climbs above the root");
+        } else {
+          break;
+        }
+      }
+      if (rest.empty()) return g;
+      return Below(g, rest, path);
+    }
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (auto& [n, g] : scope_.roots)
+      if (n == first) return slash == std::string::npos ? g : Below(g, std::string_view(path).substr(slash + 1), path);
+    throw DataError("no object " + Quote(path) + " (no root object " + Quote(first) + " in this file)");
+  }
+
+  std::shared_ptr<Asset> ResolveAsset(const std::string& name, const std::type_info& want) override {
+    std::string err;
+    auto a = b_.db_.Load(name, want, &err);
+    if (!a) throw DataError(err);
+    return a;
+  }
+
+  Prefab* ResolveTemplate(const std::string& name) override {
+    std::string err;
+    Prefab* p = b_.db_.LoadTemplate(name, &err);
+    if (!p) throw DataError(err);
+    return p;
+  }
+
+ private:
+  static GameObject* Below(GameObject* g, std::string_view rest, const std::string& whole) {
+    Transform* cur = g->transform();
+    std::string walked = g->name;
+    while (!rest.empty()) {
+      size_t slash = rest.find('/');
+      std::string_view part = rest.substr(0, slash);
+      Transform* next = cur->Find(part);
+      if (!next)
+        throw DataError("no object " + Quote(whole) + " (" + Quote(walked) + " has no child " +
+                        Quote(std::string(part)) + ")");
+      walked += "/" + std::string(part);
+      cur = next;
+      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    return cur->gameObject();
+  }
+
+  SceneBuilder& b_;
+  Scope& scope_;
+  GameObject* self_;
+};
+
+// [SECTION] building
+
+SceneBuilder::SceneBuilder(AssetDatabase& db, bool checkOnly) : db_(db), checkOnly_(checkOnly) {
+  GameObject::SuspendLifecycle();
+}
+
+SceneBuilder::~SceneBuilder() {
+  if (!resumed_) GameObject::ResumeLifecycle(nullptr);  // ends the suspension, runs nothing
+}
+
+std::vector<GameObject*> SceneBuilder::roots() const {
+  std::vector<GameObject*> out;
+  for (auto& r : roots_)
+    if (r) out.push_back(r.Get());
+  return out;
+}
+
+void SceneBuilder::Error(const Scope& scope, const std::string& path, const std::string& message) {
+  std::string line = scope.file + ": " + (path.empty() ? "" : path + ": ") + message;
+  if (seen_.insert(line).second) errors_.push_back(std::move(line));
+}
+
+void SceneBuilder::AddScene(const Json& doc, const std::string& file, Scene& into) {
+  scopes_.push_back({file, {}});
+  Scope& scope = scopes_.back();
+  if (!doc.is_object()) {
+    Error(scope, "", "a scene must be an object {\"objects\": [...]}, not " + JsonTypeName(doc));
+    return;
+  }
+  const Json* objects = nullptr;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it.key() == "objects") objects = &it.value();
+    else if (!IsComment(it.key())) Error(scope, "", "unknown key " + Quote(it.key()) + " (a scene has \"objects\")");
+  }
+  if (!objects) {
+    Error(scope, "", "a scene needs \"objects\": [...]");
+    return;
+  }
+  if (!objects->is_array()) {
+    Error(scope, "", "\"objects\" must be a list, not " + JsonTypeName(*objects));
+    return;
+  }
+  for (auto& node : *objects) {
+    if (GameObject* go = CreateObject(node, nullptr, &into, scope, "", 0)) {
+      scope.roots.emplace_back(go->name, go);
+      roots_.emplace_back(go);
+    }
+  }
+}
+
+GameObject* SceneBuilder::AddTemplate(const Prefab& prefab, Scene* scene, Transform* parent) {
+  scopes_.push_back({AssetDatabase::DisplayPath(prefab.path), {}});
+  Scope& scope = scopes_.back();
+  GameObject* go = CreateObject(prefab.root, parent, scene, scope, "", 1);
+  if (go) {
+    scope.roots.emplace_back(go->name, go);
+    roots_.emplace_back(go);
+  }
+  return go;
+}
+
+GameObject* SceneBuilder::CreateObject(const Json& node, Transform* parent, Scene* scene, Scope& scope,
+                                       const std::string& parentPath, int depth) {
+  if (!node.is_object()) {
+    Error(scope, parentPath, "expected an object description, got " + JsonTypeName(node));
+    return nullptr;
+  }
+  std::string name = "GameObject";
+  if (auto it = node.find("name"); it != node.end()) {
+    if (it->is_string()) name = it->get<std::string>();
+    else Error(scope, Join(parentPath, "?"), "\"name\" must be a string, not " + JsonTypeName(*it));
+  }
+  if (node.contains("template")) return CreateTemplateInstance(node, parent, scene, scope, parentPath, depth);
+  std::string path = Join(parentPath, name);
+
+  // The transform kind comes first: it is created with the object.
+  std::unique_ptr<Transform> tf;
+  const TypeInfo* tfType = nullptr;
+  std::string tfName;
+  if (auto it = node.find("transform"); it != node.end()) {
+    if (it->is_string()) tfName = it->get<std::string>();
+    else Error(scope, path, "\"transform\" must be a type name, not " + JsonTypeName(*it));
+  } else if (node.contains("rect")) {
+    tfName = "RectTransform";
+  }
+  if (!tfName.empty() && tfName != "Transform") {
+    tfType = Registry::Find(tfName);
+    if (!tfType || tfType->kind != TypeKind::Transform || !tfType->createComponent) {
+      Error(scope, path, "unknown transform type " + Quote(tfName) + "; using Transform");
+      tfType = nullptr;
+    } else {
+      tf.reset(static_cast<Transform*>(tfType->createComponent().release()));
+    }
+  }
+  if (!tf) tf = std::make_unique<Transform>();
+  GameObject* go = GameObject::CreateWithTransform(name, std::move(tf), scene);
+  if (parent) go->transform()->SetParent(parent, false);
+
+  const Json* components = nullptr;
+  const Json* children = nullptr;
+  const Json* mesh = nullptr;
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "name" || k == "transform" || IsComment(k)) continue;
+    if (k == "components") components = &it.value();
+    else if (k == "children") children = &it.value();
+    else if (k == "mesh") mesh = &it.value();
+    else if (k == "override") Error(scope, path, "\"override\" applies only to a \"template\" copy");
+    else if (k == "rect") {
+      if (!tfType) continue;  // already reported
+      if (!it->is_object()) {
+        Error(scope, path, "\"rect\" must be an object of " + tfType->name + " fields");
+        continue;
+      }
+      pending_.push_back({Pending::TransformFields, go->transform(), tfType, &it.value(), go, &scope, path});
+    } else {
+      ApplyObjectKey(go, k, it.value(), scope, path);
+    }
+  }
+  if (components) AddComponents(go, *components, scope, path);
+  if (mesh) AddMeshShorthand(go, *mesh, components, scope, path);
+  if (children) AddChildren(go, *children, scene, scope, path, depth);
+  return go;
+}
+
+void SceneBuilder::ApplyObjectKey(GameObject* go, const std::string& k, const Json& v, Scope& scope,
+                                  const std::string& path) {
+  try {
+    if (k == "tag") {
+      ReadString(go->tag, v);
+    } else if (k == "layer") {
+      if (v.is_string()) {
+        int l = LayerMask::NameToLayer(v.get<std::string>());
+        if (l < 0) throw DataError("unknown layer " + v.dump());
+        go->layer = l;
+      } else {
+        go->layer = static_cast<int>(ReadInteger(v, 0, 31));
+      }
+    } else if (k == "active") {
+      bool on = true;
+      ReadBool(on, v);
+      go->SetActiveSilently(on);
+    } else if (k == "position") {
+      Vector3 p;
+      ReadVector3(p, v);
+      go->transform()->SetLocalPosition(p);
+    } else if (k == "rotation") {
+      Quaternion q;
+      ReadQuaternion(q, v);
+      go->transform()->SetLocalRotation(q);
+    } else if (k == "scale") {
+      Vector3 s{1, 1, 1};
+      if (v.is_number()) {
+        float f = static_cast<float>(ReadNumber(v));
+        s = {f, f, f};
+      } else {
+        ReadVector3(s, v);
+      }
+      go->transform()->SetLocalScale(s);
+    } else {
+      std::vector<std::string> keys(std::begin(kObjectKeys), std::end(kObjectKeys));
+      throw DataError("unknown key " + Quote(k) + Closest(k, keys));
+    }
+  } catch (const DataError& e) {
+    if (e.message().rfind("unknown key", 0) == 0) Error(scope, path, e.message());
+    else Error(scope, path, Quote(k) + e.where() + ": " + e.message());
+  }
+}
+
+void SceneBuilder::AddComponents(GameObject* go, const Json& list, Scope& scope, const std::string& path) {
+  if (!list.is_array()) {
+    Error(scope, path, "\"components\" must be a list, not " + JsonTypeName(list));
+    return;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& c = list[i];
+    std::string at = "component " + std::to_string(i + 1);
+    if (!c.is_object()) {
+      Error(scope, path, at + ": expected an object {\"type\": ...}, got " + JsonTypeName(c));
+      continue;
+    }
+    auto t = c.find("type");
+    if (t == c.end() || !t->is_string()) {
+      Error(scope, path, at + ": needs \"type\"");
+      continue;
+    }
+    std::string type = t->get<std::string>();
+    const TypeInfo* info = Registry::Find(type);
+    if (!info) {
+      std::vector<std::string> names;
+      for (auto* ti : Registry::All())
+        if (ti->kind == TypeKind::Component) names.push_back(ti->name);
+      Error(scope, path, "component " + Quote(type) + ": unknown type" + Closest(type, names));
+      continue;
+    }
+    if (info->kind == TypeKind::Transform) {
+      Error(scope, path, "component " + type + ": a transform is given by \"transform\"/\"rect\", not as a component");
+      continue;
+    }
+    if (info->kind != TypeKind::Component) {
+      Error(scope, path, "component " + type + ": " + type + " is not a component type");
+      continue;
+    }
+    if (!info->createComponent) {
+      Error(scope, path, "component " + type + ": " + type + " is abstract");
+      continue;
+    }
+    Component* comp = go->AddComponentRaw(info->createComponent());
+    if (auto e = c.find("enabled"); e != c.end()) {
+      bool on = true;
+      try {
+        ReadBool(on, *e);
+        comp->SetEnabled(on);
+      } catch (const DataError& err) {
+        Error(scope, path, "component " + type + ": field \"enabled\": " + err.message());
+      }
+    }
+    pending_.push_back({Pending::Fields, comp, info, &c, go, &scope, path});
+  }
+}
+
+void SceneBuilder::AddMeshShorthand(GameObject* go, const Json& v, const Json* components, Scope& scope,
+                                    const std::string& path) {
+  // "mesh": "Cube" stands for a MeshFilter with that mesh and, unless listed, a MeshRenderer.
+  const TypeInfo* mf = Registry::Find("MeshFilter");
+  if (!mf || !mf->createComponent) {
+    Error(scope, path, "\"mesh\": no MeshFilter type is registered");
+    return;
+  }
+  Component* filter = go->AddComponentRaw(mf->createComponent());
+  synthetic_.push_back(Json{{"mesh", v}});
+  pending_.push_back({Pending::Fields, filter, mf, &synthetic_.back(), go, &scope, path});
+  bool listed = false;
+  if (components && components->is_array())
+    for (auto& c : *components)
+      if (c.is_object() && c.value("type", "") == "MeshRenderer") listed = true;
+  const TypeInfo* mr = Registry::Find("MeshRenderer");
+  if (!listed && mr && mr->createComponent) go->AddComponentRaw(mr->createComponent());
+}
+
+void SceneBuilder::AddChildren(GameObject* go, const Json& list, Scene* scene, Scope& scope,
+                               const std::string& path, int depth) {
+  if (!list.is_array()) {
+    Error(scope, path, "\"children\" must be a list, not " + JsonTypeName(list));
+    return;
+  }
+  for (auto& ch : list) CreateObject(ch, go->transform(), scene, scope, path, depth);
+}
+
+GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* parent, Scene* scene, Scope& scope,
+                                                 const std::string& parentPath, int depth) {
+  const Json& t = node["template"];
+  std::string label = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
+  if (!t.is_string()) {
+    Error(scope, Join(parentPath, label.empty() ? "?" : label), "\"template\" must be a template name");
+    return nullptr;
+  }
+  std::string tname = t.get<std::string>();
+  std::string path = Join(parentPath, label.empty() ? tname : label);
+  if (depth >= kMaxTemplateDepth) {
+    Error(scope, path, "template " + Quote(tname) + ": templates nest too deep (does one contain itself?)");
+    return nullptr;
+  }
+  std::string err;
+  Prefab* prefab = db_.LoadTemplate(tname, &err);
+  if (!prefab) {
+    Error(scope, path, "template " + Quote(tname) + ": " + err);
+    return nullptr;
+  }
+  scopes_.push_back({AssetDatabase::DisplayPath(prefab->path), {}});
+  Scope& inner = scopes_.back();
+  GameObject* go = CreateObject(prefab->root, parent, scene, inner, "", depth + 1);
+  if (!go) return nullptr;
+  inner.roots.emplace_back(go->name, go);
+  if (!label.empty()) go->name = label;
+  path = Join(parentPath, go->name);
+
+  // What the copy adds or changes is written in the outer file: its references resolve there.
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "name" || k == "template" || IsComment(k)) continue;
+    if (k == "components") {
+      AddComponents(go, it.value(), scope, path);
+    } else if (k == "children") {
+      AddChildren(go, it.value(), scene, scope, path, depth);
+    } else if (k == "rect") {
+      const TypeInfo* tt = Registry::TypeOf(go->transform());
+      if (!it->is_object() || !tt || tt->kind != TypeKind::Transform || tt->name == "Transform")
+        Error(scope, path, "\"rect\" overrides need a template whose root has a RectTransform-like transform");
+      else
+        pending_.push_back({Pending::TransformFields, go->transform(), tt, &it.value(), go, &scope, path});
+    } else if (k == "override") {
+      if (!it->is_object()) {
+        Error(scope, path, "\"override\" must be an object {\"Type\" or \"Child/Path:Type\": {fields}}");
+        continue;
+      }
+      for (auto o = it->begin(); o != it->end(); ++o) {
+        if (IsComment(o.key())) continue;
+        std::string sub, type;
+        SplitComponentPath(o.key(), sub, type);
+        if (type.empty()) std::swap(sub, type);  // "Button" alone names a component of the root
+        std::string opath = sub.empty() ? path : path + "/" + sub;
+        GameObject* target = go;
+        if (!sub.empty()) {
+          Transform* tr = go->transform()->Find(sub);
+          if (!tr) {
+            Error(scope, path, "override " + Quote(o.key()) + ": the template has no object " + Quote(sub));
+            continue;
+          }
+          target = tr->gameObject();
+        }
+        Component* comp = FindComponentByType(target, type);
+        if (!comp) {
+          Error(scope, opath, "override " + Quote(o.key()) + ": no component " + type + " there");
+          continue;
+        }
+        if (!o->is_object()) {
+          Error(scope, opath, "override " + Quote(o.key()) + ": expected an object of fields");
+          continue;
+        }
+        const TypeInfo* ti = Registry::TypeOf(comp);
+        if (!ti) {
+          Error(scope, opath, "override " + Quote(o.key()) + ": " + type + " is not registered");
+          continue;
+        }
+        pending_.push_back({Pending::Override, comp, ti, &o.value(), target, &scope, opath});
+      }
+    } else {
+      ApplyObjectKey(go, k, it.value(), scope, path);
+    }
+  }
+  return go;
+}
+
+// [SECTION] pass 2: fields
+
+void SceneBuilder::ReadFields(const Pending& p) {
+  Context ctx(*this, *p.scope, p.go);
+  void* base = p.type->fromComponent ? p.type->fromComponent(p.comp) : nullptr;
+  std::string who = p.kind == Pending::TransformFields ? "rect " + p.type->name : "component " + p.type->name;
+  if (!base) {
+    Error(*p.scope, p.path, who + ": cannot be filled");
+    return;
+  }
+  for (auto it = p.node->begin(); it != p.node->end(); ++it) {
+    const std::string& k = it.key();
+    if (IsComment(k)) continue;
+    if (p.kind == Pending::Fields && (k == "type" || k == "enabled")) continue;
+    if (p.kind == Pending::Override && k == "enabled") {
+      bool on = true;
+      try {
+        ReadBool(on, it.value());
+        p.comp->SetEnabled(on);
+      } catch (const DataError& e) {
+        Error(*p.scope, p.path, who + ": field \"enabled\": " + e.message());
+      }
+      continue;
+    }
+    void* self = base;
+    const FieldInfo* f = p.type->FindField(k, self);
+    if (!f) {
+      Error(*p.scope, p.path, who + ": unknown field " + Quote(k) + Closest(k, p.type->FieldNames()));
+      continue;
+    }
+    try {
+      f->read(self, it.value(), ctx);
+    } catch (const DataError& e) {
+      Error(*p.scope, p.path, who + ": field \"" + k + e.where() + "\": " + e.message());
+    } catch (const std::exception& e) {
+      // A custom reader that let a library error through: still a data error, not a crash.
+      Error(*p.scope, p.path, who + ": field \"" + k + "\": " + e.what());
+    }
+  }
+}
+
+void SceneBuilder::Finish() {
+  // Pending grows in creation order: a template's own values come before the copy's overrides.
+  for (size_t i = 0; i < pending_.size(); ++i) ReadFields(pending_[i]);
+  pending_.clear();
+}
+
+void SceneBuilder::Resume() {
+  if (resumed_ || checkOnly_) return;
+  resumed_ = true;
+  // The first call ends the suspension; the later ones only run their tree's lifecycle.
+  bool first = true;
+  for (auto& r : roots_) {
+    GameObject* g = r.Get();
+    if (!g) continue;
+    GameObject::ResumeLifecycle(g);
+    first = false;
+  }
+  if (first) GameObject::ResumeLifecycle(nullptr);
+}
+
+}  // namespace eng::data
