@@ -160,7 +160,9 @@ class Reader {
       if (!(b & 0x80)) break;
       if (i == 4) return Fail(std::string("string length out of range in ") + what, start);
     }
-    if (n > left()) return Fail(std::string("string runs past the end in ") + what, start);
+    if (n > left())
+      return Fail(std::string("message truncated in ") + what + ": a string of " +
+                      std::to_string(n) + " bytes runs past the end", start);
     s.assign(reinterpret_cast<const char*>(b_.data() + pos_), n);
     pos_ += n;
     if (!ValidUtf8(s)) return Fail(std::string("string is not valid UTF-8 in ") + what, start);
@@ -250,8 +252,11 @@ bool ReadClassRecord(Reader& r, const std::map<int32_t, std::string>& libraries,
   int32_t count;
   if (!r.I32(count, "member count")) return false;
   // Each member takes at least a name length and a binary type byte.
-  if (count < 0 || count > Nrbf::kMaxMembers || static_cast<size_t>(count) * 2 > r.left())
+  if (count < 0 || count > Nrbf::kMaxMembers)
     return r.Fail("member count " + std::to_string(count) + " out of range", at);
+  if (static_cast<size_t>(count) * 2 > r.left())
+    return r.Fail("message truncated in member list: " + std::to_string(count) +
+                      " members cannot fit in " + std::to_string(r.left()) + " bytes", at);
 
   std::vector<ParsedMember> members(static_cast<size_t>(count));
   std::set<std::string, std::less<>> names;

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "StorageTestSupport.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/SettingsStore.h"
+
+namespace storagetest {
+namespace {
+
+class SettingsStoreTest : public StorageTest {
+ protected:
+  void SetUp() override {
+    StorageTest::SetUp();
+    SettingsStore::Reload();
+  }
+  void WriteFile(const std::string& text) {
+    std::ofstream(dir + "/settings.json", std::ios::binary) << text;
+    SettingsStore::Reload();
+  }
+  nlohmann::json OnDisk() {
+    auto text = AtomicFile::ReadAll(dir + "/settings.json");
+    EXPECT_TRUE(text) << text.error();
+    return text ? nlohmann::json::parse(*text) : nlohmann::json();
+  }
+};
+
+TEST_F(SettingsStoreTest, AbsentKeysReadAsZeroOrFallback) {
+  EXPECT_EQ(SettingsStore::GetInt("Mails"), 0);
+  EXPECT_EQ(SettingsStore::GetInt("Mails", 7), 7);
+  EXPECT_EQ(SettingsStore::GetFloat("Volume"), 0.0f);
+  EXPECT_EQ(SettingsStore::GetFloat("Volume", 0.5f), 0.5f);
+  EXPECT_EQ(SettingsStore::GetString("Name"), "");
+  EXPECT_EQ(SettingsStore::GetString("Name", "x"), "x");
+  EXPECT_FALSE(SettingsStore::HasKey("Mails"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/settings.json"));  // reading writes nothing
+}
+
+TEST_F(SettingsStoreTest, ValuesAreTypedAndSurviveReload) {
+  SettingsStore::SetInt("Mails", 3);
+  SettingsStore::SetInt("Min", std::numeric_limits<int>::min());
+  SettingsStore::SetFloat("Volume", 0.1f);
+  SettingsStore::SetString("Name", "Zdeněk \"Z\"\n");
+  SettingsStore::SetInt("Whole", 2);
+  SettingsStore::Reload();
+
+  EXPECT_EQ(SettingsStore::GetInt("Mails"), 3);
+  EXPECT_EQ(SettingsStore::GetInt("Min"), std::numeric_limits<int>::min());
+  EXPECT_EQ(SettingsStore::GetFloat("Volume"), 0.1f);  // exact, not merely close
+  EXPECT_EQ(SettingsStore::GetString("Name"), "Zdeněk \"Z\"\n");
+  EXPECT_EQ(SettingsStore::KindOf("Mails"), SettingsStore::Kind::Int);
+  EXPECT_EQ(SettingsStore::KindOf("Volume"), SettingsStore::Kind::Float);
+  EXPECT_EQ(SettingsStore::KindOf("Name"), SettingsStore::Kind::String);
+  EXPECT_EQ(SettingsStore::Keys(),
+            (std::vector<std::string>{"Mails", "Min", "Name", "Volume", "Whole"}));
+
+  // Reading with another kind's getter answers the fallback; integers read as floats.
+  EXPECT_EQ(SettingsStore::GetInt("Volume", -1), -1);
+  EXPECT_EQ(SettingsStore::GetString("Mails", "none"), "none");
+  EXPECT_EQ(SettingsStore::GetFloat("Whole"), 2.0f);
+
+  // Setting another kind replaces the value.
+  SettingsStore::SetString("Mails", "three");
+  EXPECT_EQ(SettingsStore::GetInt("Mails"), 0);
+  EXPECT_EQ(OnDisk()["Mails"], "three");
+}
+
+TEST_F(SettingsStoreTest, EveryChangeIsOnDiskAtOnce) {
+  SettingsStore::SetInt("UnlockedMails", 4);
+  EXPECT_EQ(OnDisk()["UnlockedMails"], 4);
+  SettingsStore::DeleteKey("UnlockedMails");
+  EXPECT_FALSE(OnDisk().contains("UnlockedMails"));
+  SettingsStore::SetInt("A", 1);
+  SettingsStore::SetFloat("B", 2.5f);
+  SettingsStore::DeleteAll();
+  EXPECT_TRUE(OnDisk().empty());
+  EXPECT_TRUE(SettingsStore::Keys().empty());
+  EXPECT_TRUE(SettingsStore::Save());
+  EXPECT_EQ(ErrorLines(), 0);
+}
+
+TEST_F(SettingsStoreTest, NonFiniteFloatsAreRefused) {
+  SettingsStore::SetFloat("Volume", 0.25f);
+  SettingsStore::SetFloat("Volume", std::nanf(""));
+  SettingsStore::SetFloat("Other", std::numeric_limits<float>::infinity());
+  EXPECT_EQ(SettingsStore::GetFloat("Volume"), 0.25f);
+  EXPECT_FALSE(SettingsStore::HasKey("Other"));
+  SettingsStore::Reload();
+  EXPECT_EQ(SettingsStore::GetFloat("Volume"), 0.25f);
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndStoreStartsEmpty) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"truncated JSON", "{\"Mails\": 3, \"Lang"},
+      {"not an object", "[1, 2, 3]"},
+      {"binary junk", std::string("\x00\xff\xfe{", 4)},
+      {"empty file", ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    lines.clear();
+    WriteFile(c.text);
+    EXPECT_TRUE(SettingsStore::Keys().empty());
+    EXPECT_EQ(ErrorLines(), 1);
+    auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind("settings.json.broken-", 0), 0u) << files[0];
+
+    // The store goes on working and writes a fresh file.
+    SettingsStore::SetInt("Mails", 1);
+    SettingsStore::Reload();
+    EXPECT_EQ(SettingsStore::GetInt("Mails"), 1);
+    EXPECT_EQ(Files().size(), 2u);
+  }
+}
+
+TEST_F(SettingsStoreTest, UnusableValuesAreSkippedOneByOne) {
+  WriteFile(R"({"Mails": 2, "Big": 5000000000, "Flag": true, "List": [1], "Null": null,
+                "Huge": 1e300, "Neg": -7, "Unsigned": 4000000000, "Name": "ok"})");
+  EXPECT_EQ(SettingsStore::Keys(), (std::vector<std::string>{"Mails", "Name", "Neg"}));
+  EXPECT_EQ(SettingsStore::GetInt("Neg"), -7);
+  EXPECT_EQ(ErrorLines(), 6);
+  EXPECT_EQ(Files(), std::vector<std::string>{"settings.json"});  // not set aside
+}
+
+TEST_F(SettingsStoreTest, FollowsTheDataFolder) {
+  SettingsStore::SetInt("Mails", 5);
+  std::string other = dir + "/other";
+  DataFolder::SetOverride(other);
+  EXPECT_EQ(SettingsStore::GetInt("Mails"), 0);
+  EXPECT_EQ(SettingsStore::FilePath(), other + "/settings.json");
+  SettingsStore::SetInt("Mails", 9);
+  DataFolder::SetOverride(dir);
+  EXPECT_EQ(SettingsStore::GetInt("Mails"), 5);
+}
+
+TEST_F(SettingsStoreTest, FailedWriteIsReportedAndRetried) {
+  SettingsStore::SetInt("Mails", 1);
+  // A folder where the file should be makes every replace fail.
+  std::filesystem::remove(dir + "/settings.json");
+  std::filesystem::create_directory(dir + "/settings.json");
+  SettingsStore::SetInt("Mails", 2);
+  EXPECT_EQ(ErrorLines(), 1);
+  EXPECT_EQ(SettingsStore::GetInt("Mails"), 2);  // kept in memory
+  EXPECT_FALSE(SettingsStore::Save());
+  std::filesystem::remove(dir + "/settings.json");
+  EXPECT_TRUE(SettingsStore::Save());
+  EXPECT_EQ(OnDisk()["Mails"], 2);
+}
+
+// A writer killed at a random moment of a tight write loop must leave a file that loads, holding
+// at least every value whose Set call had returned.
+TEST_F(SettingsStoreTest, KillDuringWritesNeverLosesOrBreaksTheFile) {
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      Log::SetSink(nullptr);
+      int start = SettingsStore::GetInt("Counter");
+      for (int i = start + 1;; ++i) {
+        SettingsStore::SetInt("Counter", i);
+        SettingsStore::SetString("Text", std::string(static_cast<size_t>(i % 300), 'x'));
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+      }
+    }
+    close(fds[1]);
+    // Let it write for a while (at least a few values), then kill it without warning.
+    int last = -1, got = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 + 25 * round);
+    while (std::chrono::steady_clock::now() < until || got < 3) {
+      int v;
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 1000) <= 0) break;
+      if (read(fds[0], &v, sizeof v) == sizeof v) last = v, ++got;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    int v;
+    while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
+    close(fds[0]);
+    ASSERT_GT(last, 0);
+
+    lines.clear();
+    SettingsStore::Reload();
+    EXPECT_EQ(ErrorLines(), 0);
+    int stored = SettingsStore::GetInt("Counter");
+    EXPECT_GE(stored, last);
+    EXPECT_LE(stored, last + 1);
+    EXPECT_TRUE(SettingsStore::HasKey("Text"));
+    // Reload cleared the dead writer's temp file; nothing was set aside.
+    EXPECT_EQ(Files(), std::vector<std::string>{"settings.json"});
+  }
+}
+
+}  // namespace
+}  // namespace storagetest
