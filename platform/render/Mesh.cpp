@@ -5,6 +5,12 @@
 
 namespace eng {
 
+void (*Mesh::onGpuRelease)(Mesh*) = nullptr;
+
+Mesh::~Mesh() {
+  if (gpuHandle && onGpuRelease) onGpuRelease(this);
+}
+
 void Mesh::Bounds(Vector3& mn, Vector3& mx) const {
   if (vertices.empty()) {
     mn = mx = {};

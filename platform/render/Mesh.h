@@ -20,8 +20,14 @@ class Mesh : public Asset {
   std::vector<Vector2> uv;
   std::vector<std::vector<uint32_t>> submeshes;  // triangles, three indices each
   uint32_t version = 1;                          // bumped when changed
-  uint32_t gpuHandle = 0;
+  uint32_t gpuHandle = 0;   // renderer-side handle (told apart by owner, like Texture's)
   uint32_t gpuVersion = 0;
+  // Set by the GPU back-end: called when a mesh with a handle is destroyed.
+  static void (*onGpuRelease)(Mesh* m);
+  Mesh() = default;
+  Mesh(const Mesh&) = default;
+  Mesh& operator=(const Mesh&) = default;
+  ~Mesh() override;
 
   int subMeshCount() const { return static_cast<int>(submeshes.size()); }
   // Axis-aligned bounds in mesh space.

@@ -3,14 +3,16 @@
 #include <memory>
 
 #include "platform/core/Component.h"
+#include "platform/data/Registry.h"
 #include "platform/render/Mesh.h"
 
 namespace eng {
 
 class MeshFilter : public Component {
- public:
-  const char* TypeName() const override { return "MeshFilter"; }
+  VOSTREL_COMPONENT(MeshFilter)
   std::shared_ptr<Mesh> mesh;
+  // The mesh as shared (the same object; kept for callers that spell it this way).
+  std::shared_ptr<Mesh> sharedMesh() const { return mesh; }
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "platform/render/Texture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -11,7 +12,13 @@
 
 namespace eng {
 
+void (*Texture::onGpuRelease)(Texture*) = nullptr;
+
 Texture::Texture(int w, int h, Color fill) { Resize(w, h, fill); }
+
+Texture::~Texture() {
+  if (gpuHandle && onGpuRelease) onGpuRelease(this);
+}
 
 void Texture::Resize(int w, int h, Color fill) {
   width_ = w > 0 ? w : 0;
@@ -41,6 +48,21 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixelBilinear(float u, float v) const {
   return GetPixel(static_cast<int>(u * width_), static_cast<int>(v * height_));
+}
+
+void Texture::ApplyRegion(int x, int y, int w, int h) {
+  int x0 = std::max(0, x), y0 = std::max(0, y);
+  int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
+  ++version;
+  if (x0 >= x1 || y0 >= y1) return;
+  if (dirty.x0 >= dirty.x1 || dirty.y0 >= dirty.y1) {
+    dirty.x0 = x0, dirty.y0 = y0, dirty.x1 = x1, dirty.y1 = y1;
+  } else {
+    dirty.x0 = std::min(dirty.x0, x0);
+    dirty.y0 = std::min(dirty.y0, y0);
+    dirty.x1 = std::max(dirty.x1, x1);
+    dirty.y1 = std::max(dirty.y1, y1);
+  }
 }
 
 void Texture::Fill(Color c) {

@@ -14,6 +14,8 @@ class Texture : public Asset {
  public:
   Texture() = default;
   Texture(int w, int h, Color fill = Color::white());
+  // Hands the GPU copy (if any) back to the renderer.
+  ~Texture() override;
   const char* AssetKind() const override { return "Texture"; }
 
   int width() const { return width_; }
@@ -28,16 +30,30 @@ class Texture : public Asset {
   bool LoadImage(const std::vector<uint8_t>& bytes);
   bool LoadFile(const std::string& filePath);
   // Marks the pixels changed: the renderer uploads them again.
-  void Apply() { ++version; }
+  void Apply() {
+    ++version;
+    dirty.all = true;
+  }
+  // Marks only the w x h pixels at (x, y) changed: the renderer uploads just that part (painting
+  // touches a few texels per frame of a large texture).
+  void ApplyRegion(int x, int y, int w, int h);
   std::vector<uint8_t>& pixels() { return pixels_; }  // row 0 is the bottom row, RGBA8
   const std::vector<uint8_t>& pixels() const { return pixels_; }
 
   uint32_t version = 1;
+  // Pixels changed since the renderer's last upload (it resets this after uploading).
+  struct DirtyRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive; empty when x0 >= x1
+    bool all = true;
+  } dirty;
   bool filterPoint = false;
   bool repeat = true;
-  // Renderer-side handle; 0 until uploaded.
+  // Renderer-side handle; 0 until uploaded. A copied texture carries its source's handle,
+  // which the renderer tells apart by owner and replaces.
   uint32_t gpuHandle = 0;
   uint32_t gpuVersion = 0;
+  // Set by the GPU back-end: called when a texture with a handle is destroyed.
+  static void (*onGpuRelease)(Texture* t);
 
  private:
   int width_ = 0, height_ = 0;

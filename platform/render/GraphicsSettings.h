@@ -1,0 +1,32 @@
+#pragma once
+// The active render-pipeline settings and the values the renderer uses this frame: the current
+// quality level's, replaced by those of the active RenderPipelineAsset when one is set.
+#include <cstdint>
+#include <memory>
+
+#include "platform/render/RenderPipelineAsset.h"
+
+namespace eng {
+
+// What the renderer does this frame (already clamped to sane ranges).
+struct RenderQuality {
+  float renderScale = 1;
+  int msaaSamples = 1;
+  bool shadows = false;
+  int shadowResolution = 1024;
+  bool softShadows = false;
+  float shadowDistance = 30;
+};
+
+class GraphicsSettings {
+ public:
+  // The active settings asset; nullptr uses the quality level's values.
+  static std::shared_ptr<RenderPipelineAsset> renderPipelineAsset;
+  static void SetRenderPipelineAsset(std::shared_ptr<RenderPipelineAsset> a) {
+    renderPipelineAsset = std::move(a);
+  }
+  // The values in force now.
+  static RenderQuality Effective();
+};
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#include "platform/render/Light.h"
+
+#include <algorithm>
+
+#include "platform/core/Transform.h"
+
+namespace eng {
+
+namespace {
+
+std::vector<Light*>& Enabled() {
+  static std::vector<Light*> v;
+  return v;
+}
+
+void Forget(Light* l) {
+  auto& v = Enabled();
+  v.erase(std::remove(v.begin(), v.end(), l), v.end());
+}
+
+}  // namespace
+
+Vector3 Light::direction() const {
+  Transform* t = transform();
+  return t ? t->forward() : Vector3{0, 0, 1};
+}
+
+const std::vector<Light*>& Light::all() { return Enabled(); }
+
+Light* Light::Sun() {
+  Light* best = nullptr;
+  for (Light* l : Enabled())
+    if (l->type == LightType::Directional && (!best || l->intensity > best->intensity)) best = l;
+  return best;
+}
+
+void Light::OnEnable() {
+  auto& v = Enabled();
+  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+}
+void Light::OnDisable() { Forget(this); }
+void Light::OnDestroy() { Forget(this); }
+
+REGISTER_ENUM(LightType, {{"Directional", LightType::Directional}, {"Point", LightType::Point}});
+REGISTER_ENUM(LightShadows, {{"None", LightShadows::None},
+                             {"Hard", LightShadows::Hard},
+                             {"Soft", LightShadows::Soft}});
+
+REGISTER_COMPONENT(Light)
+    .field("type", &Light::type)
+    .field("color", &Light::color)
+    .field("intensity", &Light::intensity)
+    .field("range", &Light::range)
+    .field("shadows", &Light::shadows)
+    .field("shadowStrength", &Light::shadowStrength)
+    .field("shadowBias", &Light::shadowBias);
+
+}  // namespace eng

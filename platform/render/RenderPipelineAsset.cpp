@@ -1,0 +1,13 @@
+#include "platform/render/RenderPipelineAsset.h"
+
+namespace eng {
+
+REGISTER_ASSET(RenderPipelineAsset)
+    .field("renderScale", &RenderPipelineAsset::renderScale)
+    .field("msaaSampleCount", &RenderPipelineAsset::msaaSampleCount)
+    .field("supportsMainLightShadows", &RenderPipelineAsset::supportsMainLightShadows)
+    .field("mainLightShadowmapResolution", &RenderPipelineAsset::mainLightShadowmapResolution)
+    .field("softShadows", &RenderPipelineAsset::softShadows)
+    .field("shadowDistance", &RenderPipelineAsset::shadowDistance);
+
+}  // namespace eng
