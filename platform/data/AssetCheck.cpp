@@ -89,9 +89,12 @@ std::vector<std::string> CheckAssets(const std::string& root) {
     // here; its content belongs to the module that reads it.
   }
   // Field problems met while data assets loaded (also those loaded through references).
-  for (auto& e : db.errors())
-    if (std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
-  return out;
+  out.insert(out.end(), db.errors().begin(), db.errors().end());
+  // A template copied by several scenes reports its own faults once.
+  std::vector<std::string> unique;
+  for (auto& e : out)
+    if (std::find(unique.begin(), unique.end(), e) == unique.end()) unique.push_back(e);
+  return unique;
 }
 
 }  // namespace eng::data

@@ -95,7 +95,7 @@ class SceneBuilder::Context : public ReadContext {
       if (GameObject* g = GameObject::Find(path)) return g;
       throw DataError("no active object at " + Quote(path));
     }
-    if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) {
+    if (path == ".." || path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) {
       GameObject* g = self_;
       std::string_view rest = path;
       while (true) {
