@@ -22,7 +22,9 @@ void Component::SetEnabled(bool on) {
   if (on) {
     if (!awoken_) {
       awoken_ = true;
+      Ref<Component> alive(this);
       Awake();
+      if (!alive || !enabled_ || !gameObject_->activeInHierarchy()) return;
     }
     gameObject_->EnableComponent(this);
   } else {

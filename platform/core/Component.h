@@ -88,6 +88,7 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
+  bool destroyed_ = false;      // teardown began: OnDestroy runs at most once
   bool wantsUpdate_ = true;
   bool wantsLateUpdate_ = true;
   bool wantsFixedUpdate_ = true;

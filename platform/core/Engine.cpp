@@ -43,6 +43,17 @@ struct Hook {
   int id;
   int order;
   std::function<void()> fn;
+  bool removed = false;
+};
+
+// Hooks of one stage. While the stage runs, additions wait in `added` and removals only mark,
+// so a running hook's own function object is never moved or destroyed under it, and the walk
+// copies nothing (a copy of a std::function may allocate).
+struct HookList {
+  std::vector<Hook> hooks;
+  std::vector<Hook> added;
+  int running = 0;
+  bool removals = false;
 };
 
 struct InvokeEntry {
@@ -50,6 +61,7 @@ struct InvokeEntry {
   const Component* raw;
   std::string op;
   double at;
+  uint64_t seq;  // order of the Invoke calls
 };
 
 struct DelayedDestroy {
@@ -60,9 +72,11 @@ struct DelayedDestroy {
 struct State {
   TickList update, late, fixed;
   std::vector<Ref<Component>> startQueue;
-  std::vector<Hook> hooks[5];
+  HookList hooks[5];
+  std::vector<std::function<void()>> shutdownHooks;
   int nextHookId = 1;
   std::vector<InvokeEntry> invokes;
+  uint64_t nextInvokeSeq = 0;
   std::vector<Ref<GameObject>> destroyQueue;
   std::vector<DelayedDestroy> delayedDestroys;
   std::vector<Ref<Component>> componentDestroyQueue;
@@ -77,12 +91,32 @@ State& St() {
   return s;
 }
 
-void RunHooks(Stage s) {
-  auto& hooks = St().hooks[static_cast<int>(s)];
-  for (size_t i = 0; i < hooks.size(); ++i) {
-    auto fn = hooks[i].fn;  // a hook may remove hooks
-    if (fn) fn();
+void InsertHook(std::vector<Hook>& v, Hook h) {
+  auto it = std::upper_bound(v.begin(), v.end(), h.order,
+                             [](int o, const Hook& x) { return o < x.order; });
+  v.insert(it, std::move(h));
+}
+
+void SettleHooks(HookList& l) {
+  if (l.running) return;
+  if (l.removals) {
+    l.hooks.erase(std::remove_if(l.hooks.begin(), l.hooks.end(), [](const Hook& h) { return h.removed; }),
+                  l.hooks.end());
+    l.removals = false;
   }
+  if (!l.added.empty()) {
+    for (auto& h : l.added) InsertHook(l.hooks, std::move(h));
+    l.added.clear();
+  }
+}
+
+void RunHooks(Stage s) {
+  HookList& l = St().hooks[static_cast<int>(s)];
+  ++l.running;
+  for (size_t i = 0; i < l.hooks.size(); ++i)
+    if (!l.hooks[i].removed && l.hooks[i].fn) l.hooks[i].fn();
+  --l.running;
+  SettleHooks(l);
 }
 
 template <class F>
@@ -116,13 +150,17 @@ void RemoveFrom(TickList& list, Component* c, int Component::*slot) {
 
 void RunInvokes() {
   State& s = St();
-  if (s.invokes.empty()) return;
-  // Fire in order of due time; calls may add or cancel invokes.
-  for (size_t i = 0; i < s.invokes.size();) {
-    if (s.invokes[i].at > Time::timeD) {
-      ++i;
-      continue;
+  // Fire in order of due time (then of the calls to Invoke); calls may add or cancel invokes.
+  // One made by a call of this pass waits for the next frame, even when due at once.
+  const uint64_t limit = s.nextInvokeSeq;
+  while (!s.invokes.empty()) {
+    size_t i = s.invokes.size();
+    for (size_t k = 0; k < s.invokes.size(); ++k) {
+      const InvokeEntry& e = s.invokes[k];
+      if (e.at > Time::timeD || e.seq >= limit) continue;
+      if (i == s.invokes.size() || e.at < s.invokes[i].at) i = k;
     }
+    if (i == s.invokes.size()) break;
     InvokeEntry e = std::move(s.invokes[i]);
     s.invokes.erase(s.invokes.begin() + static_cast<long>(i));
     Component* c = e.target.Get();
@@ -247,6 +285,9 @@ void Engine::Step(double unscaled) {
   // 1. input and UI events
   RunHooks(Stage::Input);
 
+  // Start comes before a component's first FixedUpdate as well as its first Update.
+  RunPendingStarts();
+
   // 2. fixed steps
   s.fixedAccumulator += scaled;
   int steps = 0;
@@ -311,18 +352,30 @@ void Engine::SetRealtimeSource(std::function<double()> now) { St().realtime = st
 
 int Engine::AddHook(Stage st, std::function<void()> fn, int order) {
   State& s = St();
-  auto& v = s.hooks[static_cast<int>(st)];
+  HookList& l = s.hooks[static_cast<int>(st)];
   int id = s.nextHookId++;
-  auto it = std::upper_bound(v.begin(), v.end(), order,
-                             [](int o, const Hook& h) { return o < h.order; });
-  v.insert(it, Hook{id, order, std::move(fn)});
+  Hook h{id, order, std::move(fn)};
+  if (l.running)
+    l.added.push_back(std::move(h));  // runs from the next time the stage runs
+  else
+    InsertHook(l.hooks, std::move(h));
   return id;
 }
 
 void Engine::RemoveHook(int id) {
-  for (auto& v : St().hooks)
-    v.erase(std::remove_if(v.begin(), v.end(), [id](const Hook& h) { return h.id == id; }), v.end());
+  for (HookList& l : St().hooks) {
+    l.added.erase(std::remove_if(l.added.begin(), l.added.end(), [id](const Hook& h) { return h.id == id; }),
+                  l.added.end());
+    for (Hook& h : l.hooks)
+      if (h.id == id && !h.removed) {
+        h.removed = true;
+        l.removals = true;
+      }
+    SettleHooks(l);
+  }
 }
+
+void Engine::AddShutdownHook(std::function<void()> fn) { St().shutdownHooks.push_back(std::move(fn)); }
 
 namespace {
 template <class F>
@@ -355,6 +408,7 @@ void Engine::SendApplicationQuit() {
 }
 
 void Engine::Shutdown() {
+  for (auto& h : St().shutdownHooks) h();
   SceneManager::UnloadAll();
   Routines::Clear();
   FreeBuried();
@@ -372,7 +426,8 @@ void Engine::Shutdown() {
 // [SECTION] delayed calls by name
 
 void Component::Invoke(const std::string& op, float delay) {
-  St().invokes.push_back({Ref<Component>(this), this, op, Time::timeD + std::max(0.0f, delay)});
+  State& s = St();
+  s.invokes.push_back({Ref<Component>(this), this, op, Time::timeD + std::max(0.0f, delay), s.nextInvokeSeq++});
 }
 
 void Component::CancelInvoke() {

@@ -3,7 +3,8 @@
 //   1. Input     device or script input, then UI event dispatch (stage hooks)
 //   2. Fixed     per physics step (50 Hz of scaled time; none at time scale 0):
 //                FixedUpdate, then the Physics hooks (step, triggers)
-//   3. Update    Start of components enabled since the last frame, then Update
+//   3. Update    Start of components enabled since the last frame, then Update (Start also
+//                runs before the fixed steps, so it precedes a component's first FixedUpdate)
 //   4. Routines  wait routines resume, delayed calls fire, then the Tween hooks
 //   5. Late      LateUpdate, then the Render hooks (none headless)
 //   6. End       deferred destroys, scene loads and activations
@@ -45,6 +46,8 @@ class Engine {
 
   // Drops every scene, routine and hook state (tests).
   static void Shutdown();
+  // Runs at the start of every Shutdown, for subsystems that keep state of their own.
+  static void AddShutdownHook(std::function<void()> fn);
 
   // Component lists (called by GameObject on enable/disable).
   static void Register(Component* c);

@@ -85,6 +85,13 @@ Component* GameObject::AddComponentRaw(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  if (tearingDown_ || !HandleValid()) {
+    // Goes down with its object at the end of the frame, never woken.
+    Log::Error("AddComponent on destroyed object '" + name + "'");
+    raw->destroyed_ = true;
+    raw->InvalidateHandle();
+    return raw;
+  }
   if (g_suspend == 0 && activeInHierarchy_) {
     raw->awoken_ = true;
     Ref<Component> alive(raw);
@@ -110,7 +117,11 @@ void GameObject::DisableComponent(Component* c) {
 }
 
 void GameObject::RemoveComponentNow(Component* c) {
-  if (c == transform_) return;
+  if (c == transform_ || c->destroyed_) return;
+  // The whole object is going: the component goes with it, hooks and all.
+  if (tearingDown_) return;
+  c->destroyed_ = true;
+  c->destroying_ = true;
   if (c->enabledCalled_) DisableComponent(c);
   Routines::StopAll(c);
   if (c->awoken_) c->OnDestroy();
@@ -138,27 +149,54 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   Ref<GameObject> self(this);
+  // Hooks may add, remove or destroy components and children while these lists are walked.
+  // After a hook, the walk goes on from the same place when the list kept its shape there and
+  // starts over otherwise; the per-component flags make a second visit a no-op.
   if (now) {
-    for (size_t i = 0; i < components_.size() && self && activeInHierarchy_; ++i) {
+    for (size_t i = 0; self && activeInHierarchy_ && i < components_.size();) {
       Component* c = components_[i].get();
-      if (!c->awoken_) {
+      bool needsAwake = !c->awoken_;
+      bool needsEnable = c->enabled_ && !c->enabledCalled_;
+      if (c->destroyed_ || (!needsAwake && !needsEnable)) {
+        ++i;
+        continue;
+      }
+      if (needsAwake) {
         c->awoken_ = true;
         Ref<Component> alive(c);
         c->Awake();
-        if (!alive) continue;
+        if (alive && self && c->enabled_ && activeInHierarchy_) EnableComponent(c);
+      } else {
+        EnableComponent(c);
       }
-      if (c->enabled_ && activeInHierarchy_) EnableComponent(c);
+      if (!self) return;
+      if (i < components_.size() && components_[i].get() == c)
+        ++i;
+      else
+        i = 0;
     }
   } else {
-    for (size_t i = 0; i < components_.size() && self; ++i) {
+    for (size_t i = 0; self && !activeInHierarchy_ && i < components_.size();) {
       Component* c = components_[i].get();
       DisableComponent(c);
       Routines::StopAll(c);
+      if (!self) return;
+      if (i < components_.size() && components_[i].get() == c)
+        ++i;
+      else
+        i = 0;
     }
   }
   if (!self) return;
-  for (size_t i = 0; i < children_.size() && self; ++i)
-    children_[i]->UpdateActiveInHierarchy(activeInHierarchy_);
+  for (size_t i = 0; self && i < children_.size();) {
+    GameObject* ch = children_[i].get();
+    ch->UpdateActiveInHierarchy(activeInHierarchy_);
+    if (!self) return;
+    if (i < children_.size() && children_[i].get() == ch)
+      ++i;
+    else
+      i = 0;
+  }
 }
 
 void GameObject::SuspendLifecycle() { ++g_suspend; }
@@ -173,28 +211,38 @@ void GameObject::ResumeLifecycle(GameObject* root) {
 // [SECTION] destruction
 
 void GameObject::DestroyTree() {
-  if (destroying_ && !HandleValid()) return;
+  // Re-entry (a teardown hook destroying its own object again) finds the work under way.
+  if (tearingDown_) return;
+  tearingDown_ = true;
   destroying_ = true;
-  Ref<GameObject> self(this);
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->DestroyTree();
+  for (size_t i = 0; i < children_.size();) {
+    GameObject* ch = children_[i].get();
+    ch->DestroyTree();
+    if (i < children_.size() && children_[i].get() == ch)
+      ++i;
+    else
+      i = 0;  // a hook detached a sibling: those done return at once
+  }
   for (size_t i = components_.size(); i-- > 0;) {
+    if (i >= components_.size()) continue;
     Component* c = components_[i].get();
     DisableComponent(c);
     Routines::StopAll(c);
   }
   for (size_t i = components_.size(); i-- > 0;) {
+    if (i >= components_.size()) continue;
     Component* c = components_[i].get();
-    if (c->awoken_ && c->HandleValid()) {
-      c->destroying_ = true;
-      c->OnDestroy();
-    }
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    c->destroying_ = true;
+    if (c->awoken_ && c->HandleValid()) c->OnDestroy();
   }
   for (auto& c : components_) c->InvalidateHandle();
   InvalidateHandle();
 }
 
 void GameObject::Destroy(GameObject* go, float delay) {
-  if (!go || !go->HandleValid()) return;
+  if (!go || !go->HandleValid() || go->tearingDown_) return;
   go->destroying_ = true;
   Engine::QueueDestroy(go, delay);
 }
@@ -205,7 +253,7 @@ void GameObject::Destroy(Component* c) {
 }
 
 void GameObject::DestroyImmediate(GameObject* go) {
-  if (!go || !go->HandleValid()) return;
+  if (!go || !go->HandleValid() || go->tearingDown_) return;
   go->DestroyTree();
   // Out of the hierarchy at once; freed at the end of the frame so that a callback still on
   // the stack of one of its components returns into live memory.

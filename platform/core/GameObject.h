@@ -97,6 +97,7 @@ class GameObject : public Object {
   Scene* scene_ = nullptr;  // set on roots; children ask their root
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
+  bool tearingDown_ = false;  // DestroyTree has begun: teardown hooks run once
 };
 
 // ---- templates -------------------------------------------------------------------------------

@@ -15,8 +15,16 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 void Scene::DestroyAll() {
-  for (size_t i = 0; i < roots_.size(); ++i)
-    if (roots_[i]) roots_[i]->DestroyTree();
+  // Teardown hooks may destroy roots (leaving the list) or create new ones: walk a snapshot,
+  // and again for roots that appeared meanwhile.
+  for (int pass = 0; pass < 4; ++pass) {
+    std::vector<Ref<GameObject>> live;
+    for (auto& r : roots_)
+      if (r && !r->tearingDown_) live.emplace_back(r.get());
+    if (live.empty()) break;
+    for (auto& r : live)
+      if (GameObject* g = r.Get()) g->DestroyTree();
+  }
   auto roots = std::move(roots_);
   roots_.clear();
   for (auto& r : roots) Engine::Bury(std::move(r));

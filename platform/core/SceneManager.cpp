@@ -122,7 +122,10 @@ AsyncOperationPtr SceneManager::UnloadSceneAsync(const std::string& name) {
 
 void SceneManager::ProcessLoads() {
   State& s = St();
-  while (!s.pending.empty()) {
+  // Only the requests made before this frame's end: a scene that asks for a load while waking
+  // gets it on the next frame, and one that loads itself cannot spin here.
+  size_t budget = s.pending.size();
+  while (budget-- > 0 && !s.pending.empty()) {
     PendingLoad& p = s.pending.front();
     if (p.unload) {
       auto it = std::find_if(s.scenes.begin(), s.scenes.end(),
