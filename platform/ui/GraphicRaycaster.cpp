@@ -1,0 +1,7 @@
+#include "platform/ui/GraphicRaycaster.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(GraphicRaycaster).field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
+
+}  // namespace eng

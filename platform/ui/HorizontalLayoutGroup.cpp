@@ -1,0 +1,7 @@
+#include "platform/ui/HorizontalLayoutGroup.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(HorizontalLayoutGroup).base<LayoutGroup>();
+
+}  // namespace eng

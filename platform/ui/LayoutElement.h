@@ -1,0 +1,17 @@
+#pragma once
+// Size wishes of one child of a layout group (-1: not set, the child's own size is used).
+#include "platform/core/Component.h"
+#include "platform/data/Registry.h"
+
+namespace eng {
+
+class LayoutElement : public Component {
+  VOSTREL_COMPONENT(LayoutElement)
+
+  bool ignoreLayout = false;
+  float minWidth = -1, minHeight = -1;
+  float preferredWidth = -1, preferredHeight = -1;
+  float flexibleWidth = -1, flexibleHeight = -1;
+};
+
+}  // namespace eng

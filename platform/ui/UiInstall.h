@@ -1,0 +1,8 @@
+#pragma once
+// Wires input and UI into the frame (once per process): the input script, the input state's
+// per-frame reset and the UI layout and event pass, in that order inside Stage::Input.
+namespace eng::ui {
+
+void Install();
+
+}  // namespace eng::ui
