@@ -368,27 +368,14 @@ std::shared_ptr<Asset> AssetDatabase::LoadJsonAsset(const AssetFile& f, const st
   void* self = t->fromAsset(a.get());
   // Cached before its fields are read, so assets that name each other resolve.
   cache_[f.path + KindKey(Classify(want))] = a;
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const std::string& k = it.key();
-    if (k == "type" || k.rfind("//", 0) == 0) continue;
-    void* p = self;
-    const data::FieldInfo* fi = t->FindField(k, p);
-    std::string msg;
-    if (!fi) {
-      msg = type + " has no field \"" + k + "\"";
-    } else {
-      try {
-        fi->read(p, it.value(), ctx);
-      } catch (const DataError& e) {
-        msg = "field \"" + k + e.where() + "\": " + e.message();
-      }
-    }
-    if (!msg.empty()) {
-      // The asset still loads: one bad field keeps its default.
-      errors_.push_back(where + ": " + msg);
-      if (logErrors_) Log::Error(errors_.back());
-    }
-  }
+  // One bad field keeps its default; the asset still loads.
+  data::FillFields(
+      *t, self, doc, ctx, [](const std::string& k) { return k == "type"; },
+      [&](const std::string& k, const DataError* e) {
+        errors_.push_back(where + ": " +
+                          (e ? "field \"" + k + e->where() + "\": " + e->message() : type + " has no field \"" + k + "\""));
+        if (logErrors_) Log::Error(errors_.back());
+      });
   return a;
 }
 

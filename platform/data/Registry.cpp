@@ -356,15 +356,49 @@ void ReadStruct(const std::type_info& type, void* self, const Json& j, ReadConte
   const TypeInfo* t = Registry::Find(std::type_index(type));
   if (!t) throw DataError("record type " + TypeDisplayName(type) + " is not registered");
   if (!j.is_object()) throw DataError("expected an object for " + t->name + ", got " + JsonTypeName(j));
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    void* p = self;
-    const FieldInfo* f = t->FindField(it.key(), p);
-    if (!f) throw DataError("." + it.key(), t->name + " has no field " + Quote(it.key()));
+  FillFields(*t, self, j, ctx, nullptr, [&](const std::string& key, const DataError* e) {
+    if (!e) throw DataError("." + key, t->name + " has no field " + Quote(key));
+    throw e->Prefixed("." + key);
+  });
+}
+
+namespace {
+template <class F>
+void WalkFields(const TypeInfo& t, void* self, F& fn) {
+  for (auto& b : t.bases)
+    if (const TypeInfo* bt = Registry::Find(b.type)) WalkFields(*bt, b.up(self), fn);
+  for (auto& f : t.fields) fn(f, self);
+}
+}  // namespace
+
+void FillFields(const TypeInfo& t, void* self, const Json& obj, ReadContext& ctx,
+                const std::function<bool(const std::string&)>& skip,
+                const std::function<void(const std::string&, const DataError*)>& onError) {
+  size_t wanted = 0;
+  for (auto it = obj.begin(); it != obj.end(); ++it)
+    if (!(skip && skip(it.key())) && it.key().rfind("//", 0) != 0) ++wanted;
+  size_t used = 0;
+  auto readOne = [&](const FieldInfo& f, void* p) {
+    auto it = obj.find(f.name);
+    if (it == obj.end() || (skip && skip(f.name))) return;
+    ++used;
     try {
-      f->read(p, it.value(), ctx);
+      f.read(p, *it, ctx);
     } catch (const DataError& e) {
-      throw e.Prefixed("." + it.key());
+      onError(f.name, &e);
+    } catch (const std::exception& e) {
+      // A custom reader that let a library error through is still a data error.
+      DataError d(e.what());
+      onError(f.name, &d);
     }
+  };
+  WalkFields(t, self, readOne);
+  if (used >= wanted) return;
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    const std::string& k = it.key();
+    if ((skip && skip(k)) || k.rfind("//", 0) == 0) continue;
+    void* p = self;
+    if (!t.FindField(k, p)) onError(k, nullptr);
   }
 }
 

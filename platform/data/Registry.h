@@ -164,6 +164,14 @@ class Registry {
   static const TypeInfo* TypeOf(const Component* c);
 };
 
+// Reads the keys of the JSON object `obj` into the fields of `self` (a pointer to type `t`), in
+// registration order with base fields first, so setters see the values they depend on already
+// set. Keys for which skip(key) holds are left alone. A bad value calls onError(key, &error)
+// and the field keeps its value; a key that names no field calls onError(key, nullptr).
+void FillFields(const TypeInfo& t, void* self, const Json& obj, ReadContext& ctx,
+                const std::function<bool(const std::string&)>& skip,
+                const std::function<void(const std::string&, const DataError*)>& onError);
+
 // Reads one value of any supported kind (see the top of this file); throws DataError.
 template <class T>
 void Read(T& out, const Json& j, ReadContext& ctx);

@@ -504,35 +504,25 @@ void SceneBuilder::ReadFields(const Pending& p) {
     Error(*p.scope, p.path, who + ": cannot be filled");
     return;
   }
-  for (auto it = p.node->begin(); it != p.node->end(); ++it) {
-    const std::string& k = it.key();
-    if (IsComment(k)) continue;
-    if (p.kind == Pending::Fields && (k == "type" || k == "enabled")) continue;
-    if (p.kind == Pending::Override && k == "enabled") {
+  if (p.kind == Pending::Override)
+    if (auto e = p.node->find("enabled"); e != p.node->end()) {
       bool on = true;
       try {
-        ReadBool(on, it.value());
+        ReadBool(on, *e);
         p.comp->SetEnabled(on);
-      } catch (const DataError& e) {
-        Error(*p.scope, p.path, who + ": field \"enabled\": " + e.message());
+      } catch (const DataError& err) {
+        Error(*p.scope, p.path, who + ": field \"enabled\": " + err.message());
       }
-      continue;
     }
-    void* self = base;
-    const FieldInfo* f = p.type->FindField(k, self);
-    if (!f) {
-      Error(*p.scope, p.path, who + ": unknown field " + Quote(k) + Closest(k, p.type->FieldNames()));
-      continue;
-    }
-    try {
-      f->read(self, it.value(), ctx);
-    } catch (const DataError& e) {
-      Error(*p.scope, p.path, who + ": field \"" + k + e.where() + "\": " + e.message());
-    } catch (const std::exception& e) {
-      // A custom reader that let a library error through: still a data error, not a crash.
-      Error(*p.scope, p.path, who + ": field \"" + k + "\": " + e.what());
-    }
-  }
+  bool plain = p.kind == Pending::Fields;
+  bool over = p.kind == Pending::Override;
+  FillFields(
+      *p.type, base, *p.node, ctx,
+      [&](const std::string& k) { return (plain && (k == "type" || k == "enabled")) || (over && k == "enabled"); },
+      [&](const std::string& k, const DataError* e) {
+        if (!e) Error(*p.scope, p.path, who + ": unknown field " + Quote(k) + Closest(k, p.type->FieldNames()));
+        else Error(*p.scope, p.path, who + ": field \"" + k + e->where() + "\": " + e->message());
+      });
 }
 
 void SceneBuilder::Finish() {
