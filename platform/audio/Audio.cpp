@@ -35,9 +35,10 @@ struct State {
   bool sentGlobalPause = false;
 };
 
+// Never destroyed: sources may still stop their sounds while the process exits.
 State& St() {
-  static State s;
-  return s;
+  static auto* s = new State();
+  return *s;
 }
 
 void EnsureHook() {
@@ -48,9 +49,10 @@ void EnsureHook() {
   s.hook = Engine::AddHook(Stage::EndOfFrame, [] {
     State& st = St();
     double now = Time::realtimeD;
-    double dt = now - st.lastRealtime;
+    // A clock that went back was reset (Engine::Shutdown): it has counted from 0 since.
+    double dt = now >= st.lastRealtime ? now - st.lastRealtime : std::max(0.0, now);
     st.lastRealtime = now;
-    Audio::Advance(dt > 0 ? dt : 0);  // a clock reset (tests) starts counting afresh
+    Audio::Advance(dt);
   });
 }
 
@@ -86,6 +88,7 @@ bool Audio::Init(bool device) {
   }
   if (!s.backend) s.backend = std::make_unique<NullAudioBackend>();
   s.sentGlobalPause = false;
+  s.lastRealtime = Time::realtimeD;
   if (AudioListener::pause) AudioListener::SetPause(true);
   EnsureHook();
   return s.backend->isDevice();

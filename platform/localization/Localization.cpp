@@ -60,9 +60,17 @@ bool ValidCode(std::string_view c) {
   return true;
 }
 
+// Never destroyed: components that stop listening during exit must still find it.
 std::unique_ptr<Localization>& MainSlot() {
-  static std::unique_ptr<Localization> main;
-  return main;
+  static auto* main = new std::unique_ptr<Localization>();
+  return *main;
+}
+
+// Ids are unique across packages, so a component still holding an id of a package that was
+// replaced (ResetMain) cannot remove somebody else's listener.
+int NextListenerId() {
+  static int next = 0;
+  return ++next;
 }
 
 }  // namespace
@@ -70,7 +78,7 @@ std::unique_ptr<Localization>& MainSlot() {
 // [SECTION] event
 
 int LanguageChangedEvent::AddListener(std::function<void()> fn) {
-  int id = nextId_++;
+  int id = NextListenerId();
   listeners_.emplace_back(id, std::move(fn));
   return id;
 }

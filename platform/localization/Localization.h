@@ -41,7 +41,6 @@ class LanguageChangedEvent {
 
  private:
   std::vector<std::pair<int, std::function<void()>>> listeners_;
-  int nextId_ = 1;
 };
 
 class Localization {
