@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/storage/DataFolder.h"
 
 using namespace eng;
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   }
   Log::SetForceOn(opt.devLogs);
   Random::InitState(opt.seed);
+  if (!opt.dataDir.empty()) DataFolder::SetOverride(opt.dataDir);
   Engine::headless = opt.headless;
 
   int frame = 0;
