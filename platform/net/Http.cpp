@@ -325,11 +325,25 @@ const char* ResultName(HttpResult r) {
 }  // namespace
 
 HttpRequestPtr Http::Get(const std::string& url, const HttpOptions& options) {
-  return Download(url, "", options);
+  return Send(url, "", options);
 }
 
 HttpRequestPtr Http::Download(const std::string& url, const std::string& path,
                               const HttpOptions& options) {
+  if (path.empty()) {
+    // An empty path (say, a refused file name) must not turn into an in-memory request.
+    HttpRequestPtr req(new HttpRequest());
+    req->url_ = url;
+    req->result_ = HttpResult::DataProcessingError;
+    req->error_ = "no file to download into";
+    req->Complete();
+    return req;
+  }
+  return Send(url, path, options);
+}
+
+HttpRequestPtr Http::Send(const std::string& url, const std::string& path,
+                          const HttpOptions& options) {
   HttpRequestPtr req(new HttpRequest());
   req->url_ = url;
   req->filePath_ = path;
@@ -401,6 +415,7 @@ void Http::Shutdown() {
   MainState& s = Main();
   auto left = std::exchange(s.pending, {});
   for (auto& [id, req] : left) {
+    if (req->transfer_) req->transfer_->abort = true;  // sent by a callback during Poll above
     req->result_ = HttpResult::ConnectionError;
     req->error_ = "request aborted";
     req->transfer_.reset();

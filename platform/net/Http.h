@@ -22,7 +22,7 @@ class Http {
   // Sends a GET for `url` whose body is kept in memory.
   static HttpRequestPtr Get(const std::string& url, const HttpOptions& options = {});
   // Sends a GET whose body replaces the file `path` atomically, only when the request succeeds;
-  // any failure leaves the old file as it was.
+  // any failure leaves the old file as it was. An empty `path` fails at once.
   static HttpRequestPtr Download(const std::string& url, const std::string& path,
                                  const HttpOptions& options = HttpOptions::ForDownload());
 
@@ -36,6 +36,10 @@ class Http {
   static size_t PendingCount();
   // Logs each request's start and end (without query strings) when on.
   static void SetVerbose(bool on);
+
+ private:
+  static HttpRequestPtr Send(const std::string& url, const std::string& path,
+                             const HttpOptions& options);
 };
 
 }  // namespace eng

@@ -200,6 +200,11 @@ TEST_F(HttpTest, DownloadReplacesTheFileOnlyOnSuccess) {
   auto missingFolder = Http::Download(server->Url("/ok"), dir + "/no/such/folder/f");
   ASSERT_TRUE(PumpUntilDone(missingFolder));
   EXPECT_EQ(missingFolder->result(), HttpResult::DataProcessingError);
+
+  auto noPath = Http::Download(server->Url("/ok"), "");
+  ASSERT_TRUE(noPath->isDone());
+  EXPECT_EQ(noPath->result(), HttpResult::DataProcessingError);
+  EXPECT_EQ(noPath->text(), "");
 }
 
 TEST_F(HttpTest, AbortAndShutdownCompleteEveryRequestOnce) {
