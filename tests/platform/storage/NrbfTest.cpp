@@ -271,3 +271,17 @@ TEST(NrbfTest, WriterRefusesRecordsItCannotExpress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixture messages seed the fuzz target; each must be a valid message.
+TEST(NrbfTest, FixtureSeedsAreValidMessages) {
+  for (const char* name : {"GameData_default.nrbf", "strings.nrbf"}) {
+    auto bytes = eng::AtomicFile::ReadBytes(std::string(VOSTREL_FIXTURES "/storage/") + name);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto r = Nrbf::ReadClass(*bytes, "");
+    ASSERT_TRUE(r) << name << ": " << r.error();
+  }
+}
+
+}  // namespace
