@@ -50,6 +50,20 @@ RoutineHandle Component::StartRoutine(Routine r) {
 void Component::StopRoutine(RoutineHandle h) { Routines::Stop(h); }
 void Component::StopAllRoutines() { Routines::StopAll(this); }
 
+// The base hooks run only for components that do not override them: they leave the list.
+void Component::Update() {
+  wantsUpdate_ = false;
+  Engine::DropUnwantedTicks(this);
+}
+void Component::LateUpdate() {
+  wantsLateUpdate_ = false;
+  Engine::DropUnwantedTicks(this);
+}
+void Component::FixedUpdate() {
+  wantsFixedUpdate_ = false;
+  Engine::DropUnwantedTicks(this);
+}
+
 void Component::SetOpInvoker(OpInvoker fn) { g_invoker = fn; }
 Component::OpInvoker Component::opInvoker() { return g_invoker; }
 

@@ -66,9 +66,9 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() { wantsUpdate_ = false; }
-  virtual void LateUpdate() { wantsLateUpdate_ = false; }
-  virtual void FixedUpdate() { wantsFixedUpdate_ = false; }
+  virtual void Update();
+  virtual void LateUpdate();
+  virtual void FixedUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool paused) {}

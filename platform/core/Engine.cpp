@@ -205,6 +205,13 @@ void Engine::Register(Component* c) {
   if (c->wantsFixedUpdate_) AddTo(s.fixed, c, &Component::fixedSlot_);
 }
 
+void Engine::DropUnwantedTicks(Component* c) {
+  State& s = St();
+  if (!c->wantsUpdate_) RemoveFrom(s.update, c, &Component::updateSlot_);
+  if (!c->wantsLateUpdate_) RemoveFrom(s.late, c, &Component::lateSlot_);
+  if (!c->wantsFixedUpdate_) RemoveFrom(s.fixed, c, &Component::fixedSlot_);
+}
+
 void Engine::Unregister(Component* c) {
   State& s = St();
   RemoveFrom(s.update, c, &Component::updateSlot_);
@@ -264,6 +271,8 @@ void Engine::RunPendingStarts() {
     if (c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
     c->Start();
+    // Ticking begins after Start, so the walks below need not ask whether it has run.
+    if (s.startQueue[i] && c->enabledCalled_ && c->isActiveAndEnabled()) Register(c);
   }
   s.startQueue.clear();
 }
@@ -297,11 +306,7 @@ void Engine::Step(double unscaled) {
     ++steps;
     Time::inFixedStep = true;
     Time::fixedTime += static_cast<float>(fdt);
-    Walk(s.fixed, &Component::fixedSlot_, [&](Component* c) {
-      if (!c->started_) return;
-      c->FixedUpdate();
-      if (!c->wantsFixedUpdate_) RemoveFrom(s.fixed, c, &Component::fixedSlot_);
-    });
+    Walk(s.fixed, &Component::fixedSlot_, [](Component* c) { c->FixedUpdate(); });
     RunHooks(Stage::Physics);
     Time::inFixedStep = false;
   }
@@ -309,11 +314,9 @@ void Engine::Step(double unscaled) {
 
   // 3. Start, then Update
   RunPendingStarts();
-  Walk(s.update, &Component::updateSlot_, [&](Component* c) {
-    if (!c->started_) return;
-    c->Update();
-    if (!c->wantsUpdate_) RemoveFrom(s.update, c, &Component::updateSlot_);
-  });
+  // Only started components are listed, and one that does not override a hook takes itself
+  // off that list from the base hook: a walk is a plain loop of virtual calls.
+  Walk(s.update, &Component::updateSlot_, [](Component* c) { c->Update(); });
 
   // 4. routines, delayed calls, tweens
   Routines::ResumeReady();
@@ -321,11 +324,7 @@ void Engine::Step(double unscaled) {
   RunHooks(Stage::Tween);
 
   // 5. LateUpdate, render
-  Walk(s.late, &Component::lateSlot_, [&](Component* c) {
-    if (!c->started_) return;
-    c->LateUpdate();
-    if (!c->wantsLateUpdate_) RemoveFrom(s.late, c, &Component::lateSlot_);
-  });
+  Walk(s.late, &Component::lateSlot_, [](Component* c) { c->LateUpdate(); });
   RunHooks(Stage::Render);
 
   // 6. end of frame

@@ -49,9 +49,12 @@ class Engine {
   // Runs at the start of every Shutdown, for subsystems that keep state of their own.
   static void AddShutdownHook(std::function<void()> fn);
 
-  // Component lists (called by GameObject on enable/disable).
+  // Component lists (called by GameObject on enable/disable; a component is listed once it has
+  // started).
   static void Register(Component* c);
   static void Unregister(Component* c);
+  // Takes a component off the lists of the hooks it does not override (from the base hooks).
+  static void DropUnwantedTicks(Component* c);
   static void QueueStart(Component* c);
   static void QueueDestroy(GameObject* go, float delay);
   static void QueueDestroy(Component* c);

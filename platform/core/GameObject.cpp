@@ -104,7 +104,7 @@ Component* GameObject::AddComponentRaw(std::unique_ptr<Component> c) {
 void GameObject::EnableComponent(Component* c) {
   if (c->enabledCalled_) return;
   c->enabledCalled_ = true;
-  Engine::Register(c);
+  if (c->started_) Engine::Register(c);  // otherwise once Start has run
   c->OnEnable();
   if (!c->started_) Engine::QueueStart(c);
 }
