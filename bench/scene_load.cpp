@@ -87,8 +87,10 @@ void BM_ParseJsonOnly(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    auto doc = nlohmann::json::parse(text);
-    benchmark::DoNotOptimize(doc);
+    {
+      auto doc = nlohmann::json::parse(text);  // parsed and freed, as the load does
+      benchmark::DoNotOptimize(doc);
+    }
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   g_parseSeconds = total / static_cast<double>(state.iterations());
@@ -100,7 +102,7 @@ BENCHMARK(BM_ParseJsonOnly)->Unit(benchmark::kMillisecond);
 void BM_LoadScene1000(benchmark::State& state) {
   const std::string& text = SceneText();
   eng::Engine::Shutdown();
-  double total = 0;
+  double total = 0, unload = 0;
   size_t objects = 0, errors = 0;
   for (auto _ : state) {
     eng::Scene* scene = eng::SceneManager::CreateEmptyScene("Bench");
@@ -117,13 +119,17 @@ void BM_LoadScene1000(benchmark::State& state) {
     state.PauseTiming();
     objects = 0;
     for (auto* r : scene->GetRootGameObjects()) objects += 1 + r->children().size();
+    // Not part of the load, but worth watching: unloading the same scene.
+    auto u0 = std::chrono::steady_clock::now();
     eng::Engine::Shutdown();
+    unload += std::chrono::duration<double>(std::chrono::steady_clock::now() - u0).count();
     state.ResumeTiming();
   }
   double per = total / static_cast<double>(state.iterations());
   state.counters["ms"] = per * 1e3;
   state.counters["objects"] = static_cast<double>(objects);
   state.counters["errors"] = static_cast<double>(errors);
+  state.counters["unload_ms"] = unload / static_cast<double>(state.iterations()) * 1e3;
   if (g_parseSeconds > 0) state.counters["x_parse"] = per / g_parseSeconds;
 }
 BENCHMARK(BM_LoadScene1000)->Unit(benchmark::kMillisecond);

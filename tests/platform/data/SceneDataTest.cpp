@@ -313,6 +313,23 @@ TEST_F(SceneData, InstantiateBuildsIndependentCopiesUnderAParent) {
   EXPECT_EQ(eng::Instantiate(nullptr), nullptr);
 }
 
+TEST_F(SceneData, AbsolutePathsReachPersistentObjectsAndAreSkippedByTheCheck) {
+  GameObject* keep = GameObject::Create("Persist");
+  GameObject::Create("Ads")->transform()->SetParent(keep->transform(), false);
+  GameObject::DontDestroyOnLoad(keep);
+  nlohmann::json doc = nlohmann::json::parse(
+      R"({"objects": [{"name": "A", "components": [{"type": "Refs", "obj": "/Persist/Ads", "sibling": "/Nowhere"}]}]})");
+  for (bool check : {false, true}) {
+    eng::Scene scene("Abs");
+    eng::data::SceneBuilder b(eng::AssetDatabase::Main(), check);
+    b.AddScene(doc, "assets/scenes/Abs.json", scene);
+    b.Finish();
+    auto* refs = b.roots().at(0)->GetComponent<Refs>();
+    EXPECT_EQ(refs->obj, check ? nullptr : keep->transform()->Find("Ads")->gameObject());
+    EXPECT_EQ(b.errors().size(), check ? 0u : 1u) << JoinLines(b.errors());
+  }
+}
+
 // [SECTION] loading through the scene manager
 
 TEST_F(SceneData, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
