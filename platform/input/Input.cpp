@@ -18,7 +18,8 @@ constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
 constexpr int kNoFinger = -1000;
 
 struct Queued {
-  enum Kind { Key, MouseMove, MouseMotion, MouseButton, Wheel, Finger, Text, FocusLost } kind;
+  enum Kind { Key, MouseMove, MouseMotion, MouseButton, Wheel, Finger, Text, FocusLost } kind = Key;
+  explicit Queued(Kind k) : kind(k) {}
   int a = 0;
   bool down = false;
   Vector2 v;
@@ -318,26 +319,26 @@ void Input::FeedKey(KeyCode k, bool down) {
     FeedMouseButton(b, down, S().mousePos);
     return;
   }
-  Queued e{Queued::Key};
+  Queued e(Queued::Key);
   e.a = static_cast<int>(k);
   e.down = down;
   Push(std::move(e));
 }
 
 void Input::FeedMouseMove(Vector2 p) {
-  Queued e{Queued::MouseMove};
+  Queued e(Queued::MouseMove);
   e.v = p;
   Push(std::move(e));
 }
 
 void Input::FeedMouseMotion(Vector2 d) {
-  Queued e{Queued::MouseMotion};
+  Queued e(Queued::MouseMotion);
   e.v = d;
   Push(std::move(e));
 }
 
 void Input::FeedMouseButton(int button, bool down, Vector2 p) {
-  Queued e{Queued::MouseButton};
+  Queued e(Queued::MouseButton);
   e.a = button;
   e.down = down;
   e.v = p;
@@ -345,14 +346,14 @@ void Input::FeedMouseButton(int button, bool down, Vector2 p) {
 }
 
 void Input::FeedMouseWheel(Vector2 steps) {
-  Queued e{Queued::Wheel};
+  Queued e(Queued::Wheel);
   e.v = steps;
   Push(std::move(e));
 }
 
 void Input::FeedTouch(int fingerId, TouchPhase phase, Vector2 p) {
   if (phase == TouchPhase::Stationary) return;
-  Queued e{Queued::Finger};
+  Queued e(Queued::Finger);
   e.a = fingerId;
   e.phase = phase;
   e.v = p;
@@ -360,14 +361,14 @@ void Input::FeedTouch(int fingerId, TouchPhase phase, Vector2 p) {
 }
 
 void Input::FeedText(std::string_view utf8) {
-  Queued e{Queued::Text};
+  Queued e(Queued::Text);
   e.text = std::string(utf8);
   Push(std::move(e));
 }
 
 void Input::SetMoveOverride(Vector2 d) { S().moveOverride = d; }
 
-void Input::FeedFocusLost() { Push(Queued{Queued::FocusLost}); }
+void Input::FeedFocusLost() { Push(Queued(Queued::FocusLost)); }
 
 // [SECTION] frame plumbing
 
@@ -405,6 +406,7 @@ void Input::Install() {
   if (s.installed) return;
   s.installed = true;
   Engine::AddHook(Stage::Input, [] { BeginFrame(); }, kInputHookOrder);
+  Engine::AddShutdownHook([] { Reset(); });
 }
 
 void Input::Reset() {

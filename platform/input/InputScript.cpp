@@ -186,6 +186,7 @@ void InputScript::Install() {
   if (s.installed) return;
   s.installed = true;
   Engine::AddHook(Stage::Input, [] { Tick(); }, kScriptHookOrder);
+  Engine::AddShutdownHook([] { Clear(); });
 }
 
 }  // namespace eng

@@ -153,8 +153,10 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData& e) {
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
   RectTransform* v = viewRect();
   if (e.button != PointerButton::Left || !isActiveAndEnabled() || !v || !content) return;
+  // From the press, not from where the drag threshold was crossed: the content stays under
+  // the finger.
   Vector2 local;
-  if (!RectTransform::ScreenPointToLocalPointInRectangle(v, e.position, v->eventCamera(), local)) return;
+  if (!RectTransform::ScreenPointToLocalPointInRectangle(v, e.pressPosition, v->eventCamera(), local)) return;
   pointerStartLocal_ = local;
   contentStart_ = content->anchoredPosition();
   dragging_ = true;

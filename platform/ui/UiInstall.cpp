@@ -3,7 +3,9 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Screen.h"
 
 namespace eng::ui {
 
@@ -14,6 +16,11 @@ void Install() {
   if (installed) return;
   installed = true;
   Engine::AddHook(Stage::Input, [] { EventSystem::ProcessFrame(); }, kUiHookOrder);
+  // Tests start each case from the default screen and no rendering camera.
+  Engine::AddShutdownHook([] {
+    Screen::Reset();
+    Camera::SetCurrent(nullptr);
+  });
 }
 
 }  // namespace eng::ui
