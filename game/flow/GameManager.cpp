@@ -1,0 +1,72 @@
+#include "game/flow/GameManager.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+eng::Ref<GameManager> GameManager::instance;
+
+namespace {
+
+// [SECTION] forwarders
+// The only places that reach the ads facade and the analytics service. Each one fails (throws)
+// when its layer has no live single instance, exactly like a call on a missing instance; the
+// pass-throughs below turn every failure into a log line. The ads and services layers plug in
+// here without any other game code knowing about them.
+
+void ForwardShowAdsWithADLoading(float time, bool considerTime) {
+  (void)time;
+  (void)considerTime;
+  throw std::runtime_error("no ads facade instance");
+}
+
+void ForwardShowRewardedAds() { throw std::runtime_error("no ads facade instance"); }
+
+void ForwardLogScreen(const std::string& str) {
+  (void)str;
+  throw std::runtime_error("no analytics instance");
+}
+
+}  // namespace
+
+void GameManager::Awake() { instance = this; }
+
+void GameManager::TimeScale(float t) { eng::Time::timeScale = t; }
+
+void GameManager::Analytics(std::string str) {
+  try {
+    ForwardLogScreen(str);
+  } catch (...) {
+    eng::Log::Info("No Analytics");
+  }
+}
+
+void GameManager::ShowAds() {
+  try {
+    ForwardShowAdsWithADLoading(3.0f, true);
+  } catch (const std::exception& e) {
+    eng::Log::Error(std::string("ShowAds failed: ") + e.what());
+  } catch (...) {
+    eng::Log::Error("ShowAds failed");
+  }
+}
+
+void GameManager::ShowRewardedAds() {
+  try {
+    ForwardShowRewardedAds();
+  } catch (const std::exception& e) {
+    eng::Log::Error(std::string("ShowRewardedAds failed: ") + e.what());
+  } catch (...) {
+    eng::Log::Error("ShowRewardedAds failed");
+  }
+}
+
+REGISTER_COMPONENT(GameManager)
+    .field("player", &GameManager::player)
+    .field("isPicked", &GameManager::isPicked)
+    .op("TimeScale", &GameManager::TimeScale)
+    .op("Analytics", &GameManager::Analytics)
+    .op("ShowAds", &GameManager::ShowAds)
+    .op("ShowRewardedAds", &GameManager::ShowRewardedAds);

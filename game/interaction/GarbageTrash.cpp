@@ -1,0 +1,3 @@
+#include "game/interaction/GarbageTrash.h"
+
+REGISTER_COMPONENT(GarbageTrash);

@@ -1,0 +1,59 @@
+#include "game/interaction/Garbage_Item.h"
+
+#include "game/flow/UIManager.h"
+#include "game/interaction/ActionBtn.h"
+#include "game/interaction/PhysicsPickup.h"
+
+void Garbage_Item::Start() {
+  SetCanReposObject(true);
+  outline = GetComponent<eng::Outline>();
+}
+
+void Garbage_Item::AssignListener() {
+  PhysicsPickup* pp = PhysicsPickup::Current();
+  if (eng::Outline* o = outline.Get()) {
+    if (pp) pp->currentOutline = o;
+    o->SetEnabled(true);
+  }
+  UIManager* ui = UIManager::Instance();
+  if (ActionBtn* b = ui ? ui->itemPickDropBtn.Get() : nullptr) {
+    eng::Ref<Garbage_Item> self(this);
+    b->Wire("PICK", [self] {
+      if (Garbage_Item* g = self.Get()) g->PerformAction();
+    });
+  }
+  PhysicsPickup::RegisterRemoveWhenNotHit(this);
+}
+
+void Garbage_Item::PerformAction() {
+  if (PhysicsPickup* pp = PhysicsPickup::Current()) pp->Picked_Item();
+  PICK();
+}
+
+void Garbage_Item::PICK() {
+  if (eng::GameObject* h = hud.Get()) h->SetActive(true);
+  UIManager* ui = UIManager::Instance();
+  if (ActionBtn* b = ui ? ui->trashbinPickAndDropBtn.Get() : nullptr) {
+    eng::Ref<Garbage_Item> self(this);
+    b->Wire("DROP", [self] {
+      if (Garbage_Item* g = self.Get()) g->DROP();
+    });
+  }
+}
+
+void Garbage_Item::DROP() {
+  if (eng::GameObject* h = hud.Get()) h->SetActive(false);
+  if (PhysicsPickup* pp = PhysicsPickup::Current()) pp->DropItem();
+}
+
+void Garbage_Item::RemoveWhenNotHit() {
+  if (eng::Outline* o = outline.Get()) o->SetEnabled(false);
+}
+
+REGISTER_COMPONENT(Garbage_Item)
+    .field("hud", &Garbage_Item::hud)
+    .op("AssignListener", &Garbage_Item::AssignListener)
+    .op("PICK", &Garbage_Item::PICK)
+    .op("DROP", &Garbage_Item::DROP)
+    .op("RemoveWhenNotHit", &Garbage_Item::RemoveWhenNotHit)
+    .op("AutoDrop", &Garbage_Item::AutoDrop);

@@ -1,0 +1,5 @@
+#include "game/interaction/TaskScriptables.h"
+
+REGISTER_ASSET(TaskScriptables)
+    .field("taskDescription", &TaskScriptables::taskDescription)
+    .field("taskMainEnum", &TaskScriptables::taskMainEnum);
