@@ -5,7 +5,8 @@
 //   eng::Audio::Init(true);    // windowed runs: SDL2_mixer on the default device
 //   eng::Audio::Init(false);   // headless: no output, the same state and timing
 //
-// Using an AudioSource before Init installs the headless back-end.
+// A start-up hook calls Init(!Engine::headless) before the first scene; using an AudioSource
+// before any Init installs the headless back-end.
 namespace eng {
 
 class AudioBackend;
