@@ -1,0 +1,157 @@
+#include "platform/physics/MeshCollider.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <map>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/render/MeshFilter.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(MeshCollider)
+    .base<Collider>()
+    .field("sharedMesh", &MeshCollider::sharedMesh)
+    .field("convex", &MeshCollider::convex);
+
+// Triangles of one mesh version in Bullet's form, shared by every collider using that mesh.
+struct MeshShapeData {
+  std::shared_ptr<Mesh> mesh;
+  uint32_t version = 0;
+  std::vector<btScalar> vertices;  // x, y, z
+  std::vector<int> indices;
+  std::vector<int> partSubmesh;        // Bullet part -> sub-mesh
+  std::vector<int> partFirstTriangle;  // Bullet part -> index of its first triangle in the mesh
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+  std::unique_ptr<btBvhTriangleMeshShape> bvh;
+};
+
+namespace {
+
+std::shared_ptr<MeshShapeData> Acquire(const std::shared_ptr<Mesh>& mesh) {
+  static std::map<const Mesh*, std::weak_ptr<MeshShapeData>> cache;
+  for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+  if (auto it = cache.find(mesh.get()); it != cache.end())
+    if (auto d = it->second.lock(); d && d->version == mesh->version) return d;
+
+  auto d = std::make_shared<MeshShapeData>();
+  d->mesh = mesh;
+  d->version = mesh->version;
+  d->vertices.reserve(mesh->vertices.size() * 3);
+  for (const Vector3& v : mesh->vertices) d->vertices.insert(d->vertices.end(), {v.x, v.y, v.z});
+  const size_t nv = mesh->vertices.size();
+  int first = 0;
+  std::vector<std::pair<size_t, size_t>> ranges;  // offset and count in `indices` per part
+  for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
+    const auto& tri = mesh->submeshes[sm];
+    int count = static_cast<int>(tri.size() / 3);
+    bool ok = tri.size() % 3 == 0;
+    for (uint32_t i : tri) ok = ok && i < nv;
+    if (!ok)
+      Log::Error("Mesh \"" + mesh->name + "\": sub-mesh " + std::to_string(sm) +
+                 " has indices outside its vertices; it gets no collider");
+    if (ok && count > 0) {
+      ranges.emplace_back(d->indices.size(), static_cast<size_t>(count));
+      d->indices.insert(d->indices.end(), tri.begin(), tri.end());
+      d->partSubmesh.push_back(sm);
+      d->partFirstTriangle.push_back(first);
+    }
+    first += count;
+  }
+  if (ranges.empty()) return nullptr;
+  d->array = std::make_unique<btTriangleIndexVertexArray>();
+  for (auto& [offset, count] : ranges) {
+    btIndexedMesh m;
+    m.m_numTriangles = static_cast<int>(count);
+    m.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(d->indices.data() + offset);
+    m.m_triangleIndexStride = 3 * sizeof(int);
+    m.m_numVertices = static_cast<int>(nv);
+    m.m_vertexBase = reinterpret_cast<const unsigned char*>(d->vertices.data());
+    m.m_vertexStride = 3 * sizeof(btScalar);
+    d->array->addIndexedMesh(m, PHY_INTEGER);
+  }
+  d->bvh = std::make_unique<btBvhTriangleMeshShape>(d->array.get(), true, true);
+  cache[mesh.get()] = d;
+  return d;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> MeshCollider::mesh() const {
+  if (sharedMesh) return sharedMesh;
+  if (gameObject())
+    if (auto* mf = gameObject()->GetComponent<MeshFilter>()) return mf->mesh;
+  return nullptr;
+}
+
+bool MeshCollider::ShapeParamsChanged() const {
+  auto m = mesh();
+  const Mesh* p = m.get();
+  return p != builtMesh_ || (p && p->version != builtVersion_) || convex != builtConvex_;
+}
+
+void MeshCollider::SaveShapeParams() {
+  auto m = mesh();
+  builtMesh_ = m.get();
+  builtVersion_ = m ? m->version : 0;
+  builtConvex_ = convex;
+}
+
+btCollisionShape* MeshCollider::CreateShape(Vector3 scale, std::shared_ptr<void>& keep) {
+  keep.reset();
+  data_.reset();
+  builtConcave_ = false;
+  builtScale_ = scale;
+  auto m = mesh();
+  if (!m) {
+    Log::Warning("MeshCollider on " + gameObject()->name + " has no mesh; it collides with nothing");
+    return nullptr;
+  }
+  btVector3 s(scale.x, scale.y, scale.z);
+  if (wantConcave_ && !convex) {
+    data_ = Acquire(m);
+    if (!data_) return nullptr;
+    keep = data_;
+    builtConcave_ = true;
+    return new btScaledBvhTriangleMeshShape(data_->bvh.get(), s);
+  }
+  if (m->vertices.empty()) return nullptr;
+  auto* hull = new btConvexHullShape();
+  for (const Vector3& v : m->vertices) hull->addPoint(btVector3(v.x, v.y, v.z), false);
+  hull->recalcLocalAabb();
+  hull->optimizeConvexHull();
+  hull->setLocalScaling(s);
+  hull->setMargin(0.01f);  // the hull grows by its margin: keep it small
+  return hull;
+}
+
+void MeshCollider::FillSurfaceInfo(Vector3 p, int part, int triangle, RaycastHit& hit) const {
+  if (!data_ || part < 0 || part >= static_cast<int>(data_->partSubmesh.size()) || triangle < 0) return;
+  const Mesh& m = *data_->mesh;
+  int sm = data_->partSubmesh[part];
+  if (sm >= m.subMeshCount()) return;
+  const auto& tri = m.submeshes[sm];
+  size_t k = static_cast<size_t>(triangle) * 3;
+  if (k + 2 >= tri.size()) return;
+  uint32_t i0 = tri[k], i1 = tri[k + 1], i2 = tri[k + 2];
+  if (i0 >= m.vertices.size() || i1 >= m.vertices.size() || i2 >= m.vertices.size()) return;
+  // Barycentric weights in the scaled shape space (an affine map keeps them).
+  Vector3 a = Vector3::Scale(m.vertices[i0], builtScale_), b = Vector3::Scale(m.vertices[i1], builtScale_),
+          c = Vector3::Scale(m.vertices[i2], builtScale_);
+  Vector3 v0 = b - a, v1 = c - a, v2 = p - a;
+  float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
+  float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
+  float den = d00 * d11 - d01 * d01;
+  if (std::fabs(den) < 1e-20f) return;
+  float v = (d11 * d20 - d01 * d21) / den;
+  float w = (d00 * d21 - d01 * d20) / den;
+  float u = 1 - v - w;
+  hit.barycentricCoordinate = {u, v, w};
+  hit.triangleIndex = data_->partFirstTriangle[part] + triangle;
+  if (m.uv.size() == m.vertices.size())
+    hit.textureCoord = m.uv[i0] * u + m.uv[i1] * v + m.uv[i2] * w;
+}
+
+}  // namespace eng

@@ -1,0 +1,199 @@
+#pragma once
+// Internal to platform/physics (and its benchmarks): the Bullet world behind Physics, Rigidbody
+// and the colliders, and the per-component state it keeps. Game code uses Physics.h.
+//
+// Design notes.
+// - Each enabled collider is either a child of its body's compound shape (convex, non-trigger
+//   colliders of a body) or a collision object of its own: static colliders, triggers, and
+//   triangle meshes of kinematic bodies ("satellites" of a body, moved after each step).
+// - Layers, the trigger flag and the kind of object live in Bullet's user indices so the
+//   broadphase filter and the query callbacks need no lookups: user index = kind, user index 2 =
+//   layer as of the last sync, user index 3 = flags. Queries read the live object layer instead.
+// - Trigger overlaps are found with contact tests after each step, sorted by the colliders'
+//   serial numbers (assigned in registration order) so callbacks come in the same order on
+//   every run; a pair is reported once, to both sides.
+// - Nothing here runs game code inside a Bullet callback: callbacks collect, the step delivers.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/physics/Bounds.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace eng {
+
+class Collider;
+class Rigidbody;
+class GameObject;
+class Transform;
+
+enum : int { kKindCollider = 1, kKindBody = 2 };
+enum : int { kFlagTrigger = 1, kFlagNoPairs = 2 };
+
+struct ColliderState {
+  uint64_t serial = 0;
+  bool registered = false;
+  bool queued = false;        // in the world's list of colliders to (re)place
+  bool needsShape = true;     // shape must be (re)built
+  bool inWorld = false;       // own collision object added to the world
+  bool compoundChild = false;  // part of `body`'s compound shape
+  bool moving = false;        // a static collider moved by its Transform: flagged kinematic
+  bool trigger = false;       // built as a trigger
+  Rigidbody* body = nullptr;  // attached body
+  std::unique_ptr<btCollisionShape> shape;
+  std::shared_ptr<void> keep;
+  std::unique_ptr<btCollisionObject> object;
+  btTransform localInBody = btTransform::getIdentity();  // pose relative to the body's object
+  Vector3 scale{1, 1, 1};     // absolute world scale the shape was built with
+  uint32_t version = 0;       // Transform::version() at the last sync
+  int layer = 0;              // layer at the last sync
+};
+
+struct RigidbodyState {
+  uint64_t serial = 0;
+  bool registered = false;
+  bool queued = false;
+  bool inWorld = false;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<Collider*> colliders;  // attached: compound children and satellites
+  btVector3 com{0, 0, 0};            // centre of mass in the object's local (unscaled) space
+  uint32_t version = 0;
+  int layer = 0;
+  // Field values as applied to Bullet.
+  float mass = -1, drag = -1, angularDrag = -1;
+  bool kinematic = false, gravity = true;
+  int constraints = -1;
+  bool dynamicInWorld = false;
+  btVector3 unitInertia{1, 1, 1};    // inertia of the colliders for a mass of 1
+  // Requests for the next step (forces are spread over it; velocity changes apply at its start).
+  bool hasSetVelocity = false, hasSetAngular = false;
+  btVector3 setVelocity{0, 0, 0}, setAngular{0, 0, 0};
+  btVector3 force{0, 0, 0}, torque{0, 0, 0};
+  btVector3 deltaV{0, 0, 0}, deltaW{0, 0, 0}, angularImpulse{0, 0, 0};
+  bool hasMovePosition = false, hasMoveRotation = false;
+  btVector3 movePosition{0, 0, 0};
+  btQuaternion moveRotation = btQuaternion::getIdentity();
+  bool moved = false;  // a kinematic move happened this step: write the pose back
+};
+
+class PhysicsWorld {
+ public:
+  static PhysicsWorld& Get();
+
+  // [SECTION] registration (from the components' enable/disable/destroy)
+  void Add(Collider* c);
+  // `silent`: no exit callbacks (the object is being torn down without its hooks).
+  void Remove(Collider* c, bool silent);
+  void Add(Rigidbody* b);
+  void Remove(Rigidbody* b, bool silent);
+  void ShapeChanged(Collider* c);
+
+  // [SECTION] step
+  void Step(float dt);
+  // Applies pending additions, removals and rebuilds (queries call it first).
+  void Prepare();
+  // Reads every Transform that changed into the world.
+  void SyncFromTransforms();
+
+  // [SECTION] queries
+  int Raycast(const btVector3& from, const btVector3& dir, float maxDistance, int layerMask, bool hitTriggers,
+              RaycastHit* out, int capacity, const Collider* only = nullptr);
+  int Sweep(const btConvexShape& shape, const btTransform& from, const btVector3& dir, float maxDistance,
+            int layerMask, bool hitTriggers, RaycastHit* out);
+  int Overlap(const btCollisionShape& shape, const btTransform& at, int layerMask, bool hitTriggers,
+              Collider** out, int capacity);
+  Bounds BoundsOf(const Collider* c) const;
+
+  // [SECTION] settings
+  void SetGravity(const btVector3& g);
+  btVector3 gravity() const { return gravity_; }
+  bool queriesHitTriggers = true;
+  bool queriesHitBackfaces = false;
+  uint32_t LayerMaskOf(int layer) const { return matrix_[layer & 31]; }
+  void SetLayerCollision(int a, int b, bool collide);
+  void ResetSettings();
+
+  // [SECTION] state for rigid bodies
+  // Body pose of the object's origin (not the centre of mass).
+  btTransform ObjectPose(const Rigidbody* b) const;
+  void Teleport(Rigidbody* b, const btTransform& objectPose);
+
+  static ColliderState& StateOf(const Collider* c);
+  static RigidbodyState& StateOf(const Rigidbody* b);
+  static void FillSurface(const Collider* c, Vector3 localPoint, int part, int triangle, RaycastHit& hit);
+
+  btDiscreteDynamicsWorld* world() { return world_.get(); }
+  size_t colliderCount() const { return colliders_.size(); }
+  size_t bodyCount() const { return bodies_.size(); }
+  size_t triggerPairCount() const { return active_.size(); }
+
+ private:
+  struct Pair {
+    uint64_t key;
+    Collider* a;  // lower serial
+    Collider* b;
+  };
+  enum class TriggerEvent { Enter, Stay, Exit };
+
+  PhysicsWorld();
+  void EnsureWorld();
+  void DestroyWorldIfEmpty();
+  void ApplyStructure();
+  void PlaceCollider(Collider* c);
+  void DetachCollider(Collider* c);
+  void RebuildBody(Rigidbody* b);
+  void SyncBodyFields(Rigidbody* b, bool force);
+  void ApplyBodyRequests(Rigidbody* b);
+  void SyncCollider(Collider* c);
+  void UpdateStandalonePose(Collider* c);
+  void WriteBack();
+  void SyncSatellites();
+  void QueueCollider(Collider* c);
+  void QueueBody(Rigidbody* b);
+  Rigidbody* FindBody(const Collider* c) const;
+  void RefreshProxies();
+  btTransform ColliderWorldPose(const Collider* c) const;
+  btTransform RelativePose(const Rigidbody* b, const Collider* c) const;
+  Collider* ChildCollider(const btCollisionObject* o, int childIndex) const;
+
+  void FindTriggerPairs();
+  void DispatchTriggers();
+  void FlushRemovedPairs();
+  void Deliver(TriggerEvent e, const Pair& p);
+  void Send(GameObject* go, Collider* other, TriggerEvent e);
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+  btVector3 gravity_{0, -9.81f, 0};
+  uint32_t matrix_[32];
+  btEmptyShape emptyShape_;
+  bool matrixChanged_ = false;
+
+  uint64_t nextSerial_ = 1;
+  std::vector<Collider*> colliders_;  // registered, in registration order
+  std::vector<Rigidbody*> bodies_;
+  std::vector<Collider*> queuedColliders_;
+  std::vector<Rigidbody*> queuedBodies_;
+  bool stepping_ = false;
+
+  // Trigger pairs whose Enter was delivered and whose Exit was not, sorted by key.
+  std::vector<Pair> active_;
+  std::vector<Pair> found_;
+  std::vector<Pair> next_;
+  std::vector<Collider*> triggerScratch_;
+  std::vector<Ref<Component>> sendScratch_;
+  int delivering_ = 0;
+  bool removedDuringDelivery_ = false;
+};
+
+}  // namespace eng
