@@ -23,6 +23,8 @@ class Sprite : public Asset {
   Rect rect;
   Vector2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100;
+  // Nine-slice borders in pixels (a sliced image keeps them unstretched).
+  float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
 
  private:
   std::shared_ptr<Texture> texture_;

@@ -1,0 +1,117 @@
+#include "platform/render/Renderer.h"
+
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/NullRenderBackend.h"
+#include "platform/render/gl/GlBackend.h"
+#include "platform/ui/Screen.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace eng {
+
+namespace {
+
+struct State {
+  std::unique_ptr<RenderBackend> backend = std::make_unique<NullRenderBackend>();
+  bool installed = false;
+  bool showStats = false;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+bool Renderer::Init() {
+  std::string err;
+  auto b = gl::CreateBackend(gl::ContextKind::Current, 0, 0, err);
+  if (!b) {
+    Log::Error("Renderer: " + err + "; drawing nothing");
+    return false;
+  }
+  S().backend = std::move(b);
+  Log::Info(std::string("Renderer: ") + S().backend->description());
+  return true;
+}
+
+bool Renderer::InitOffscreen(int width, int height, std::string* error) {
+  std::string err;
+  S().backend.reset();  // one context at a time
+  auto b = gl::CreateBackend(gl::ContextKind::Offscreen, width, height, err);
+  if (!b) {
+    S().backend = std::make_unique<NullRenderBackend>();
+    if (error) *error = err;
+    Log::Error("Renderer: no offscreen GL context (" + err + ")");
+    return false;
+  }
+  S().backend = std::move(b);
+  Screen::SetResolution(width, height);
+  Log::Info(std::string("Renderer: offscreen ") + std::to_string(width) + "x" + std::to_string(height) + ", " +
+            S().backend->description());
+  return true;
+}
+
+void Renderer::InitNull() { S().backend = std::make_unique<NullRenderBackend>(); }
+
+void Renderer::Shutdown() { InitNull(); }
+
+void Renderer::Install() {
+  if (S().installed) return;
+  S().installed = true;
+  Engine::AddHook(Stage::Render, [] { RenderFrame(); });
+}
+
+void Renderer::RenderFrame() { S().backend->RenderFrame(); }
+
+bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
+  RenderBackend& b = *S().backend;
+  if (!b.usesGpu()) return false;
+  if (b.stats().frames == 0) b.RenderFrame();
+  return b.ReadFrame(rgba, w, h);
+}
+
+bool Renderer::ReadTexturePixels(Texture& t, std::vector<uint8_t>& rgba) {
+  return S().backend->ReadTexture(t, rgba);
+}
+
+bool Renderer::Screenshot(const std::string& path) {
+  if (!usesGpu()) {
+    Log::Error("Renderer: no screenshot in a headless run (no GPU back-end): " + path);
+    return false;
+  }
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!ReadPixels(rgba, w, h)) {
+    Log::Error("Renderer: could not read the frame for " + path);
+    return false;
+  }
+  if (!WritePng(path, w, h, rgba)) {
+    Log::Error("Renderer: cannot write " + path);
+    return false;
+  }
+  Log::Info("Renderer: screenshot " + path + " (" + std::to_string(w) + "x" + std::to_string(h) + ")");
+  return true;
+}
+
+void Renderer::Finish() { S().backend->Finish(); }
+bool Renderer::usesGpu() { return S().backend->usesGpu(); }
+const char* Renderer::backendName() { return S().backend->name(); }
+const char* Renderer::description() { return S().backend->description(); }
+const FrameStats& Renderer::stats() { return S().backend->stats(); }
+RenderBackend& Renderer::backend() { return *S().backend; }
+void Renderer::SetShowFrameStats(bool on) { S().showStats = on; }
+bool Renderer::showFrameStats() { return S().showStats; }
+
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+  if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * h * 4) return false;
+  return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+}
+
+}  // namespace eng

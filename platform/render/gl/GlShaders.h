@@ -1,0 +1,209 @@
+#pragma once
+// GLSL sources of the renderer, written for GL 3.3 core and GLES 3.0 alike (GlShader adds the
+// version line). Attribute slots: 0 position, 1 normal, 2 uv, 3 smoothed normal, 4 colour.
+
+namespace eng::gl::shaders {
+
+// [SECTION] lit and unlit surfaces
+
+inline constexpr const char* kSurfaceVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uUvST;
+uniform mat4 uShadowMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv * uUvST.xy + uUvST.zw;
+  vShadow = uShadowMat * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kSurfaceFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uCutoff;
+uniform float uSmooth;
+uniform int uLit;
+uniform vec3 uSunDir;     // towards the light
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform int uShadowMode;  // 0 none, 1 one tap, 2 filtered
+uniform float uShadowStrength;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+uniform int uPointCount;
+uniform vec4 uPointPos[4];   // xyz, range
+uniform vec3 uPointColor[4];
+uniform vec3 uCamPos;
+uniform vec4 uFog;           // mode (0 off, 1 linear, 2 exp, 3 exp2), density, start, end
+uniform vec3 uFogColor;
+out vec4 oColor;
+
+float Shadow(vec3 n) {
+  vec3 p = vShadow.xyz / vShadow.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float slope = 1.0 - max(dot(n, uSunDir), 0.0);
+  p.z -= 0.0008 + 0.003 * slope;
+  float lit;
+  if (uShadowMode == 2) {
+    vec2 o = uShadowTexel * 0.75;
+    lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
+  } else {
+    lit = texture(uShadowMap, p);
+  }
+  return mix(1.0, lit, uShadowStrength);
+}
+
+void main() {
+  vec4 albedo = texture(uTex, vUv) * uColor;
+  if (albedo.a < uCutoff) discard;
+  vec3 c = albedo.rgb;
+  if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, uSunDir), 0.0);
+    float sh = (uShadowMode > 0 && ndl > 0.0) ? Shadow(n) : 1.0;
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(uSunDir + v);
+    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.5 : 0.0;
+    // Ambient from above is a little brighter than from below: cheap shape without occlusion.
+    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * (ndl * sh);
+    vec3 specular = uSunColor * (spec * sh);
+    for (int i = 0; i < 4; ++i) {
+      if (i >= uPointCount) break;
+      vec3 d = uPointPos[i].xyz - vWorld;
+      float dist = length(d);
+      float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+      att *= att;
+      vec3 l = d / max(dist, 1e-4);
+      light += uPointColor[i] * (max(dot(n, l), 0.0) * att);
+    }
+    c = albedo.rgb * light + specular;
+  }
+  c += uEmission;
+  if (uFog.x > 0.5) {
+    float dist = length(vWorld - uCamPos);
+    float f;
+    if (uFog.x < 1.5) f = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 1e-4), 0.0, 1.0);
+    else if (uFog.x < 2.5) f = exp(-uFog.y * dist);
+    else f = exp(-(uFog.y * dist) * (uFog.y * dist));
+    c = mix(uFogColor, c, f);
+  }
+  oColor = vec4(c, albedo.a);
+}
+)";
+
+// [SECTION] depth only (shadow map, outline stencil mask)
+
+inline constexpr const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMvp;
+void main() { gl_Position = uMvp * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthFs = R"(
+out vec4 oColor;
+void main() { oColor = vec4(1.0); }
+)";
+
+// [SECTION] outline hull: the mesh pushed out along smoothed normals by a width in pixels
+
+inline constexpr const char* kOutlineVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec3 aSmooth;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec2 uViewport;
+uniform float uWidth;
+void main() {
+  vec4 clip = uViewProj * (uModel * vec4(aPos, 1.0));
+  vec3 n = normalize(uNormalMat * aSmooth);
+  vec2 dir = (uViewProj * vec4(n, 0.0)).xy;
+  float len = length(dir);
+  if (len > 1e-6) clip.xy += dir / len * (uWidth * 2.0 / uViewport) * clip.w;
+  gl_Position = clip;
+}
+)";
+
+inline constexpr const char* kOutlineFs = R"(
+uniform vec4 uColor;
+out vec4 oColor;
+void main() { oColor = uColor; }
+)";
+
+// [SECTION] sky gradient, drawn behind everything at the far plane
+
+inline constexpr const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFs = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 oColor;
+void main() {
+  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 d = normalize(w.xyz / w.w - uCamPos);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, min(-d.y * 4.0, 1.0));
+  oColor = vec4(c, 1.0);
+}
+)";
+
+// [SECTION] UI and world text: coloured, textured triangles
+
+inline constexpr const char* kUiVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 4) in vec4 aColor;
+uniform mat4 uMvp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uMvp * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() {
+  vec4 c = texture(uTex, vUv) * vColor;
+  if (c.a <= 0.002) discard;
+  oColor = c;
+}
+)";
+
+}  // namespace eng::gl::shaders

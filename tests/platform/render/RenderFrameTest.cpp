@@ -1,0 +1,233 @@
+// Pixel checks on frames drawn offscreen under software GL. They look for robust properties
+// (something drawn, a region changed, a colour dominates), never for exact images.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <stb_image.h>
+
+#include "RenderTestSupport.h"
+#include "platform/render/Outline.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/TextMesh.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+using namespace rendertest;
+
+namespace {
+
+RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
+
+// A UI element at pixel rectangle (x, y, w, h) of an overlay canvas, top-left origin.
+GameObject* UiRect(GameObject* canvas, const char* name, float x, float y, float w, float h) {
+  GameObject* go = GameObject::CreateWith<RectTransform>(name);
+  go->transform()->SetParent(canvas->transform(), false);
+  RectTransform* rt = RT(go);
+  rt->SetAnchorMin({0, 1});
+  rt->SetAnchorMax({0, 1});
+  rt->SetPivot({0, 1});
+  rt->SetSizeDelta({w, h});
+  rt->SetAnchoredPosition({x, -y});
+  return go;
+}
+
+GameObject* OverlayCanvas() {
+  GameObject* go = GameObject::CreateWith<RectTransform>("Canvas");
+  go->AddComponent<Canvas>();
+  return go;
+}
+
+Color Mean(const Frame& f, int x0, int y0, int x1, int y1) {
+  Color s{0, 0, 0, 0};
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Color c = f.At(x, y);
+      s = {s.r + c.r, s.g + c.g, s.b + c.b, s.a + c.a};
+    }
+  float n = static_cast<float>((x1 - x0) * (y1 - y0));
+  return {s.r / n, s.g / n, s.b / n, s.a / n};
+}
+
+}  // namespace
+
+TEST_F(RenderTest, RoomIsDrawnNotBlank) {
+  BuildRoom();
+  Frame f = Render();
+  ASSERT_EQ(f.w, kW);
+  ASSERT_EQ(f.h, kH);
+  EXPECT_GT(f.LumaVariance(), 0.002f);
+  // The table stands in the middle, in front of the back wall: brown, not sky or wall.
+  Color mid = Mean(f, kW / 2 - 4, kH / 2 + 4, kW / 2 + 4, kH / 2 + 12);
+  EXPECT_GT(mid.r, mid.b + 0.05f);
+}
+
+TEST_F(RenderTest, EveryQualityLevelDrawsAndShadowsDarkenTheRoom) {
+  BuildRoom();
+  float mean[3];
+  for (int level = 0; level < 3; ++level) {
+    SCOPED_TRACE(level);
+    QualitySettings::SetQualityLevel(level);
+    Frame f = Render();
+    EXPECT_GT(f.LumaVariance(), 0.002f);
+    mean[level] = f.MeanLuma();
+  }
+  // Level 0 has no shadows; the others only ever take light away.
+  EXPECT_LT(mean[1], mean[0] - 0.002f);
+  EXPECT_LT(mean[2], mean[0] - 0.002f);
+}
+
+TEST_F(RenderTest, ChangedTexturePixelsShowOnTheNextFrame) {
+  auto tex = std::make_shared<Texture>(8, 8, Color::red());
+  auto mat = Material::FromColor(Color::white(), "Unlit");
+  mat->mainTexture = tex;
+  Box("Panel", {0, 0, 0}, {3, 3, 1}, mat, "Quad");
+  MakeCamera({0, 0, -3}, {0, 0, 0});
+  Color c = Render().At(kW / 2, kH / 2);
+  EXPECT_GT(c.r, 0.9f);
+  EXPECT_LT(c.g, 0.1f);
+
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) tex->SetPixel(x, y, Color::green());
+  // Unapplied changes stay on the CPU.
+  EXPECT_GT(Render().At(kW / 2, kH / 2).r, 0.9f);
+  tex->Apply();
+  c = Render().At(kW / 2, kH / 2);
+  EXPECT_LT(c.r, 0.1f);
+  EXPECT_GT(c.g, 0.9f);
+
+  // A region upload (the painting path) changes just that part.
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, Color(0, 0, 1));
+  tex->ApplyRegion(0, 0, 4, 8);
+  Frame f = Render();
+  Color left = f.At(kW / 2 - 30, kH / 2), right = f.At(kW / 2 + 30, kH / 2);
+  EXPECT_GT(left.b, 0.9f);
+  EXPECT_GT(right.g, 0.9f);
+}
+
+TEST_F(RenderTest, UiTextAndImageDrawOverTheScene) {
+  BuildRoom();
+  GameObject* canvas = OverlayCanvas();
+  GameObject* label = UiRect(canvas, "Label", 10, 10, 200, 40);
+  Text* text = label->AddComponent<Text>();
+  text->fontSize = 24;
+  text->color = Color::white();
+  GameObject* icon = UiRect(canvas, "Icon", 250, 10, 40, 40);
+  icon->AddComponent<Image>()->color = Color(1, 0, 1);
+
+  text->SetText("");
+  icon->SetActive(false);
+  Frame bare = Render();
+  icon->SetActive(true);
+  Frame without = Render();
+  text->SetText("Hello, Привет");
+  Frame with = Render();
+  // Glyph pixels inside the label's box, none outside it.
+  EXPECT_GT(with.CountDiff(without, 10, 10, 210, 50), 150);
+  EXPECT_EQ(with.CountDiff(without, 10, 60, 210, 100), 0);
+  Color magenta = with.At(270, 30);
+  EXPECT_GT(magenta.r, 0.95f);
+  EXPECT_GT(magenta.b, 0.95f);
+  EXPECT_LT(magenta.g, 0.05f);
+
+  // Right-to-left text arrives in visual order with presentation forms: it draws too.
+  text->SetText("\xEF\xBB\xB3\xEF\xBA\x8E\xEF\xBA\x91");  // presentation forms of Arabic letters
+  Frame arabic = Render();
+  EXPECT_GT(arabic.CountDiff(without, 10, 10, 210, 50), 40);
+
+  // A fully transparent image draws nothing.
+  icon->GetComponent<Image>()->color = Color(1, 0, 1, 0);
+  EXPECT_EQ(Render().CountDiff(bare, 250, 10, 290, 50), 0);
+}
+
+TEST_F(RenderTest, CameraDrawsIntoRenderTextureShownByRawImage) {
+  // A second camera sees a green cube into a target; the main camera sees only grey.
+  Box("Green", {100, 0, 0}, {1, 1, 1}, Material::FromColor(Color::green(), "Unlit"));
+  GameObject* rtCamGo = GameObject::Create("TargetCamera");
+  rtCamGo->transform()->SetLocalPosition({100, 0, -2});
+  Camera* rtCam = rtCamGo->AddComponent<Camera>();
+  rtCam->clearFlags = CameraClearFlags::SolidColor;
+  rtCam->backgroundColor = Color(0, 0, 0.5f);
+  auto target = std::make_shared<RenderTexture>(64, 64, 24);
+  rtCam->targetTexture = target.get();
+  Camera* main = MakeCamera({0, 0, -5}, {0, 0, 0});
+  main->clearFlags = CameraClearFlags::SolidColor;
+  main->backgroundColor = Color(0.5f, 0.5f, 0.5f);
+
+  GameObject* canvas = OverlayCanvas();
+  GameObject* view = UiRect(canvas, "Video", 0, 0, 100, 100);
+  view->AddComponent<RawImage>()->SetTexture(target);
+
+  Frame f = Render();
+  EXPECT_GE(target->renderCount, 1u);
+  Color centre = f.At(50, 50), corner = f.At(3, 3), outside = f.At(200, 150);
+  EXPECT_GT(centre.g, 0.9f);
+  EXPECT_LT(centre.r, 0.1f);
+  EXPECT_GT(corner.b, 0.4f);
+  EXPECT_LT(corner.g, 0.1f);
+  EXPECT_NEAR(outside.r, 0.5f, 0.02f);
+
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(Renderer::ReadTexturePixels(*target, rgba));
+  ASSERT_EQ(rgba.size(), 64u * 64 * 4);
+  EXPECT_GT(rgba[(32 * 64 + 32) * 4 + 1], 230);  // green in the middle
+}
+
+TEST_F(RenderTest, OutlineRingsTheObjectOnlyWhileEnabled) {
+  Box("Cube", {0, 0, 0}, {1, 1, 1}, Material::FromColor({0.3f, 0.3f, 0.3f}));
+  Camera* cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  Outline* ol = GameObject::Find("Cube")->AddComponent<Outline>();
+  ol->outlineColor = Color(1, 1, 0);
+  ol->outlineWidth = 6;
+  ol->SetEnabled(false);
+  Frame plain = Render();
+  ol->SetEnabled(true);
+  Frame outlined = Render();
+  // Yellow appears around the cube; its face stays as it was.
+  int ring = outlined.CountDiff(plain, 0, 0, kW, kH);
+  EXPECT_GT(ring, 100);
+  EXPECT_EQ(outlined.CountDiff(plain, kW / 2 - 5, kH / 2 - 5, kW / 2 + 5, kH / 2 + 5), 0);
+  ol->SetEnabled(false);
+  EXPECT_EQ(Render().CountDiff(plain, 0, 0, kW, kH), 0);
+}
+
+TEST_F(RenderTest, WorldTextDrawsFacingTheCamera) {
+  Camera* cam = MakeCamera({0, 0, -3}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  GameObject* go = GameObject::Create("FloatingText");
+  TextMesh* tm = go->AddComponent<TextMesh>();
+  tm->text = "+42";
+  tm->characterSize = 5;  // half a unit per em
+  tm->color = Color::white();
+  Frame f = Render();
+  int lit = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) lit += Frame::Luma(f.At(x, y)) > 0.5f;
+  EXPECT_GT(lit, 200);
+  // Anchored in its middle, so the ink sits around the centre of the view.
+  Color centre = Mean(f, kW / 2 - 40, kH / 2 - 15, kW / 2 + 40, kH / 2 + 15);
+  EXPECT_GT(centre.r, 0.1f);
+}
+
+TEST_F(RenderTest, ScreenshotWritesADecodablePng) {
+  BuildRoom();
+  std::string path = (std::filesystem::temp_directory_path() / "vostrel_render_test.png").string();
+  std::filesystem::remove(path);
+  ASSERT_TRUE(Renderer::Screenshot(path));
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(w, kW);
+  EXPECT_EQ(h, kH);
+  stbi_image_free(data);
+  EXPECT_FALSE(Renderer::Screenshot("/nonexistent-dir/x.png"));
+  std::filesystem::remove(path);
+}
