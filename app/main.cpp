@@ -3,14 +3,41 @@
 #include <string>
 
 #include "app/Options.h"
+#include "app/ScenarioRunner.h"
+#include "platform/Boot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/data/AssetCheck.h"
+#include "platform/data/AssetDatabase.h"
 #include "platform/storage/DataFolder.h"
 
 using namespace eng;
+
+namespace {
+
+int CheckAssetsCommand(const Options& opt) {
+  std::string root = opt.assetsDir.empty() ? AssetDatabase::DefaultRoot() : opt.assetsDir;
+  auto errors = data::CheckAssets(root);
+  for (auto& e : errors) std::printf("%s\n", e.c_str());
+  std::printf("%s: %zu problem(s)\n", root.c_str(), errors.size());
+  return errors.empty() ? 0 : 1;
+}
+
+// The first scene: the one asked for, or the first of the build (the splash).
+bool LoadFirstScene(const Options& opt) {
+  if (!opt.scene.empty()) return SceneManager::LoadScene(opt.scene);
+  std::string first = SceneManager::NameOfBuildIndex(0);
+  if (first.empty()) {
+    Log::Error("the build list is empty: nothing to start");
+    return false;
+  }
+  return SceneManager::LoadScene(first);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Options opt;
@@ -23,19 +50,49 @@ int main(int argc, char** argv) {
     return 2;
   }
   Log::SetForceOn(opt.devLogs);
+  if (opt.checkAssets) return CheckAssetsCommand(opt);
+
   Random::InitState(opt.seed);
   if (!opt.dataDir.empty()) DataFolder::SetOverride(opt.dataDir);
   Engine::headless = opt.headless;
 
+  BootOptions boot;
+  boot.assetsRoot = opt.assetsDir;
+  boot.audioDevice = !opt.headless;
+  BootEngine(boot);
+
+  ScenarioRunner runner;
+  if (!opt.script.empty()) {
+    std::string err;
+    if (!runner.LoadFile(opt.script, err)) {
+      std::fprintf(stderr, "vostrel: %s\n", err.c_str());
+      return 2;
+    }
+  }
+
+  Engine::RunStartupHooks();
+  if (!LoadFirstScene(opt)) {
+    std::fprintf(stderr, "vostrel: cannot start the first scene\n");
+    return 1;
+  }
+
   int frame = 0;
   while (!Engine::QuitRequested()) {
+    if (!opt.script.empty()) {
+      runner.BeforeFrame();
+      if (runner.Finished()) break;
+    }
     Engine::Step(opt.frameTime);
     ++frame;
     if (opt.frames >= 0 && frame >= opt.frames) break;
     if (opt.seconds >= 0 && Time::timeD >= opt.seconds) break;
-    if (opt.frames < 0 && opt.seconds < 0 && opt.headless) break;
+    // A headless run with neither a script nor a limit would never end.
+    if (opt.headless && opt.script.empty() && opt.frames < 0 && opt.seconds < 0 && frame >= 600)
+      break;
   }
   Engine::SendApplicationQuit();
   Engine::Shutdown();
-  return 0;
+  int code = opt.script.empty() ? 0 : runner.ExitCode();
+  if (code != 0) std::fprintf(stderr, "vostrel: script failed: %s\n", runner.FailureText().c_str());
+  return code;
 }
