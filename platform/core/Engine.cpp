@@ -294,8 +294,6 @@ void Engine::Step(double unscaled) {
   // 1. input and UI events
   RunHooks(Stage::Input);
 
-  // Start comes before a component's first FixedUpdate as well as its first Update.
-  RunPendingStarts();
 
   // 2. fixed steps
   s.fixedAccumulator += scaled;

@@ -3,8 +3,8 @@
 //   1. Input     device or script input, then UI event dispatch (stage hooks)
 //   2. Fixed     per physics step (50 Hz of scaled time; none at time scale 0):
 //                FixedUpdate, then the Physics hooks (step, triggers)
-//   3. Update    Start of components enabled since the last frame, then Update (Start also
-//                runs before the fixed steps, so it precedes a component's first FixedUpdate)
+//   3. Update    Start of components enabled since the last frame, then Update
+//                (a component ticks, fixed steps included, only once it has started)
 //   4. Routines  wait routines resume, delayed calls fire, then the Tween hooks
 //   5. Late      LateUpdate, then the Render hooks (none headless)
 //   6. End       deferred destroys, scene loads and activations

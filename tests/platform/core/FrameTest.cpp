@@ -73,6 +73,18 @@ TEST_F(CoreFixture, FixedStepsRunAtFiftyHertzOfScaledTimeOnly) {
   EXPECT_LE(s->fixed - before, 13);
 }
 
+TEST_F(CoreFixture, NoFixedUpdateBeforeStart) {
+  struct Order : Component {
+    void Start() override { Calls().push_back("Start"); }
+    void FixedUpdate() override { Calls().push_back("Fixed"); }
+  };
+  GameObject::Create("O")->AddComponent<Order>();
+  Engine::Step(0.05);  // two fixed steps, before the Start of this frame
+  EXPECT_EQ(Calls(), (Seq{"Start"}));
+  Engine::Step(0.02);
+  EXPECT_EQ(Calls(), (Seq{"Start", "Fixed"}));
+}
+
 TEST_F(CoreFixture, FrameStagesRunInTheDocumentedOrder) {
   auto* f = GameObject::Create("F")->AddComponent<FrameOrder>();
   std::vector<int> ids{Engine::AddHook(Stage::Input, [] { Calls().push_back("Input"); }),
@@ -82,6 +94,8 @@ TEST_F(CoreFixture, FrameStagesRunInTheDocumentedOrder) {
   int end = Engine::AddHook(Stage::EndOfFrame, [] { Calls().push_back("End"); });
   int late = Engine::AddHook(Stage::EndOfFrame, [] { Calls().push_back("End2"); }, 5);
   int early = Engine::AddHook(Stage::EndOfFrame, [] { Calls().push_back("End0"); }, -5);
+  Engine::Step(0.001);  // Start; fixed steps come from the next frame on
+  Calls().clear();
   f->StartRoutine(f->R());
   Engine::Step(0.02);
   EXPECT_EQ(Calls(), (Seq{"Input", "FixedUpdate", "Physics", "Update", "Routine", "Tween", "LateUpdate",
