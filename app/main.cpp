@@ -1,4 +1,5 @@
 // The vostrel program: the game in a window, or headless for tests and bots.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,10 @@
 #include "platform/core/Time.h"
 #include "platform/data/AssetCheck.h"
 #include "platform/data/AssetDatabase.h"
+#include "platform/device/Window.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "platform/storage/DataFolder.h"
 
 using namespace eng;
@@ -37,6 +42,36 @@ bool LoadFirstScene(const Options& opt) {
   return SceneManager::LoadScene(first);
 }
 
+// Picks how frames are shown: a window for people, an offscreen context for screenshots, or
+// nothing. Returns false only when a screenshot was asked for and no GL context can be made.
+bool SetUpDisplay(const Options& opt, bool& windowed) {
+  windowed = false;
+  Screen::SetResolution(opt.width, opt.height);
+  if (!opt.screenshot.empty()) {
+    std::string err;
+    if (!Renderer::InitOffscreen(opt.width, opt.height, &err)) {
+      std::fprintf(stderr, "vostrel: no offscreen GL context for the screenshot: %s\n", err.c_str());
+      return false;
+    }
+    Renderer::Install();
+    return true;
+  }
+  if (opt.headless) return true;
+  if (!Window::Open(opt.width, opt.height, "Vostrel")) {
+    std::fprintf(stderr,
+                 "vostrel: no window could be opened; running headless instead "
+                 "(use --headless to say so, or run under xvfb-run)\n");
+    Engine::headless = true;
+    return true;
+  }
+  if (!Renderer::Init()) {
+    std::fprintf(stderr, "vostrel: OpenGL 3.3 is not available; running without drawing\n");
+  }
+  Renderer::Install();
+  windowed = true;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,10 +91,20 @@ int main(int argc, char** argv) {
   if (!opt.dataDir.empty()) DataFolder::SetOverride(opt.dataDir);
   Engine::headless = opt.headless;
 
+  bool windowed = false;
+  if (!SetUpDisplay(opt, windowed)) return 1;
+  if (windowed) {
+    auto start = std::chrono::steady_clock::now();
+    Engine::SetRealtimeSource([start] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+  }
+
   BootOptions boot;
   boot.assetsRoot = opt.assetsDir;
-  boot.audioDevice = !opt.headless;
+  boot.audioDevice = windowed;
   BootEngine(boot);
+  if (opt.quality >= 0) QualitySettings::SetQualityLevel(opt.quality);
 
   ScenarioRunner runner;
   if (!opt.script.empty()) {
@@ -77,12 +122,21 @@ int main(int argc, char** argv) {
   }
 
   int frame = 0;
+  auto last = std::chrono::steady_clock::now();
   while (!Engine::QuitRequested()) {
+    if (windowed && Window::PumpEvents()) break;
     if (!opt.script.empty()) {
       runner.BeforeFrame();
       if (runner.Finished()) break;
     }
-    Engine::Step(opt.frameTime);
+    double dt = opt.frameTime;
+    if (windowed) {
+      auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+    }
+    Engine::Step(dt);
+    if (windowed) Window::Swap();
     ++frame;
     if (opt.frames >= 0 && frame >= opt.frames) break;
     if (opt.seconds >= 0 && Time::timeD >= opt.seconds) break;
@@ -90,8 +144,14 @@ int main(int argc, char** argv) {
     if (opt.headless && opt.script.empty() && opt.frames < 0 && opt.seconds < 0 && frame >= 600)
       break;
   }
+  if (!opt.screenshot.empty()) {
+    if (!Renderer::Screenshot(opt.screenshot)) return 1;
+    std::printf("screenshot: %s\n", opt.screenshot.c_str());
+  }
   Engine::SendApplicationQuit();
   Engine::Shutdown();
+  Renderer::Shutdown();
+  if (windowed) Window::Close();
   int code = opt.script.empty() ? 0 : runner.ExitCode();
   if (code != 0) std::fprintf(stderr, "vostrel: script failed: %s\n", runner.FailureText().c_str());
   return code;
