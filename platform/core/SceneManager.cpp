@@ -120,6 +120,15 @@ AsyncOperationPtr SceneManager::UnloadSceneAsync(const std::string& name) {
   return op;
 }
 
+bool SceneManager::CancelLoad(const AsyncOperationPtr& op) {
+  auto& q = St().pending;
+  auto it = std::find_if(q.begin(), q.end(), [&](const PendingLoad& p) { return p.op == op && !p.unload; });
+  if (!op || it == q.end()) return false;
+  q.erase(it);
+  op->Complete();
+  return true;
+}
+
 void SceneManager::ProcessLoads() {
   State& s = St();
   // Only the requests made before this frame's end: a scene that asks for a load while waking

@@ -49,6 +49,9 @@ class SceneManager {
                                           LoadSceneMode mode = LoadSceneMode::Single);
   static AsyncOperationPtr LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
   static AsyncOperationPtr UnloadSceneAsync(const std::string& name);
+  // Drops a requested load that has not been activated yet (one held back from activation
+  // included): its operation completes without a scene. False when `op` is not pending.
+  static bool CancelLoad(const AsyncOperationPtr& op);
 
   static Scene* GetActiveScene();
   static bool SetActiveScene(Scene* s);
