@@ -153,28 +153,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   // After a hook, the walk goes on from the same place when the list kept its shape there and
   // starts over otherwise; the per-component flags make a second visit a no-op.
   if (now) {
-    for (size_t i = 0; self && activeInHierarchy_ && i < components_.size();) {
-      Component* c = components_[i].get();
-      bool needsAwake = !c->awoken_;
-      bool needsEnable = c->enabled_ && !c->enabledCalled_;
-      if (c->destroyed_ || (!needsAwake && !needsEnable)) {
-        ++i;
-        continue;
-      }
-      if (needsAwake) {
-        c->awoken_ = true;
-        Ref<Component> alive(c);
-        c->Awake();
-        if (alive && self && c->enabled_ && activeInHierarchy_) EnableComponent(c);
-      } else {
-        EnableComponent(c);
-      }
-      if (!self) return;
-      if (i < components_.size() && components_[i].get() == c)
-        ++i;
-      else
-        i = 0;
-    }
+    if (!WakeComponents()) return;
   } else {
     for (size_t i = 0; self && !activeInHierarchy_ && i < components_.size();) {
       Component* c = components_[i].get();
@@ -202,10 +181,74 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 void GameObject::SuspendLifecycle() { ++g_suspend; }
 
 void GameObject::ResumeLifecycle(GameObject* root) {
+  std::vector<GameObject*> roots;
+  if (root) roots.push_back(root);
+  ResumeLifecycle(roots);
+}
+
+void GameObject::MarkActiveSilently(bool parentActive) {
+  activeInHierarchy_ = parentActive && activeSelf_;
+  for (auto& ch : children_) ch->MarkActiveSilently(activeInHierarchy_);
+}
+
+bool GameObject::WakeComponents() {
+  Ref<GameObject> self(this);
+  // Hooks may add, remove or destroy components and children while these lists are walked.
+  // After a hook, the walk goes on from the same place when the list kept its shape there and
+  // starts over otherwise; the per-component flags make a second visit a no-op.
+  for (size_t i = 0; self && activeInHierarchy_ && i < components_.size();) {
+    Component* c = components_[i].get();
+    bool needsAwake = !c->awoken_;
+    bool needsEnable = c->enabled_ && !c->enabledCalled_;
+    if (c->destroyed_ || (!needsAwake && !needsEnable)) {
+      ++i;
+      continue;
+    }
+    if (needsAwake) {
+      c->awoken_ = true;
+      Ref<Component> alive(c);
+      c->Awake();
+      if (alive && self && c->enabled_ && activeInHierarchy_) EnableComponent(c);
+    } else {
+      EnableComponent(c);
+    }
+    if (!self) return false;
+    if (i < components_.size() && components_[i].get() == c)
+      ++i;
+    else
+      i = 0;
+  }
+  return static_cast<bool>(self);
+}
+
+void GameObject::WakeTree() {
+  if (!activeInHierarchy_) return;
+  Ref<GameObject> self(this);
+  if (!WakeComponents()) return;
+  for (size_t i = 0; self && i < children_.size();) {
+    GameObject* ch = children_[i].get();
+    ch->WakeTree();
+    if (!self) return;
+    if (i < children_.size() && children_[i].get() == ch)
+      ++i;
+    else
+      i = 0;
+  }
+}
+
+void GameObject::ResumeLifecycle(const std::vector<GameObject*>& roots) {
   if (g_suspend > 0) --g_suspend;
-  if (g_suspend > 0 || !root) return;
-  root->activeInHierarchy_ = false;
-  root->UpdateActiveInHierarchy(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+  if (g_suspend > 0) return;
+  // Every tree is marked active before the first Awake runs, so an Awake can find objects that
+  // come later in the same load.
+  std::vector<Ref<GameObject>> alive;
+  for (GameObject* r : roots) {
+    if (!r) continue;
+    r->MarkActiveSilently(r->parent_ ? r->parent_->activeInHierarchy_ : true);
+    alive.emplace_back(r);
+  }
+  for (auto& r : alive)
+    if (GameObject* g = r.Get()) g->WakeTree();
 }
 
 // [SECTION] destruction

@@ -69,6 +69,8 @@ class GameObject : public Object {
   // activating objects does not call Awake/OnEnable; ResumeLifecycle runs them in tree order.
   static void SuspendLifecycle();
   static void ResumeLifecycle(GameObject* root);
+  // Same for several trees of one load: all are marked active before the first Awake runs.
+  static void ResumeLifecycle(const std::vector<GameObject*>& roots);
   void SetActiveSilently(bool on) { activeSelf_ = on; }
 
   // Hierarchy plumbing used by Transform and Scene.
@@ -82,6 +84,9 @@ class GameObject : public Object {
   friend class Component;
   GameObject() = default;
   void UpdateActiveInHierarchy(bool parentActive);
+  void MarkActiveSilently(bool parentActive);
+  void WakeTree();
+  bool WakeComponents();  // false when the object was destroyed by a hook
   void EnableComponent(Component* c);
   void DisableComponent(Component* c);
   void RemoveComponentNow(Component* c);

@@ -534,15 +534,10 @@ void SceneBuilder::Finish() {
 void SceneBuilder::Resume() {
   if (resumed_ || checkOnly_) return;
   resumed_ = true;
-  // The first call ends the suspension; the later ones only run their tree's lifecycle.
-  bool first = true;
-  for (auto& r : roots_) {
-    GameObject* g = r.Get();
-    if (!g) continue;
-    GameObject::ResumeLifecycle(g);
-    first = false;
-  }
-  if (first) GameObject::ResumeLifecycle(nullptr);
+  std::vector<GameObject*> roots;
+  for (auto& r : roots_)
+    if (GameObject* g = r.Get()) roots.push_back(g);
+  GameObject::ResumeLifecycle(roots);
 }
 
 }  // namespace eng::data
