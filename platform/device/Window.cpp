@@ -86,6 +86,9 @@ int FingerId(SDL_FingerID id, bool ending) {
 
 bool Window::Open(int width, int height, const std::string& title, bool hidden) {
   if (S().window) return true;
+  // An offscreen renderer's context must be gone before the window's is made: switching
+  // between EGL and GLX contexts on one thread is where drivers trip.
+  if (Renderer::usesGpu()) Renderer::Shutdown();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error(std::string("Window: SDL video does not start: ") + SDL_GetError());
     return false;

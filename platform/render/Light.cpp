@@ -46,8 +46,10 @@ REGISTER_ENUM(LightShadows, {{"None", LightShadows::None},
                              {"Hard", LightShadows::Hard},
                              {"Soft", LightShadows::Soft}});
 
+// "type" names the component in scene data, so the light's kind is also "lightType" there.
 REGISTER_COMPONENT(Light)
     .field("type", &Light::type)
+    .field("lightType", &Light::type)
     .field("color", &Light::color)
     .field("intensity", &Light::intensity)
     .field("range", &Light::range)

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <SDL.h>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/NullRenderBackend.h"
@@ -31,8 +33,14 @@ State& S() {
 
 bool Renderer::Init() {
   std::string err;
+  // Dropping an offscreen back-end unbinds its context, which can take the window's with it.
+  SDL_Window* win = SDL_GL_GetCurrentWindow();
+  SDL_GLContext ctx = SDL_GL_GetCurrentContext();
+  S().backend.reset();
+  if (win && ctx) SDL_GL_MakeCurrent(win, ctx);
   auto b = gl::CreateBackend(gl::ContextKind::Current, 0, 0, err);
   if (!b) {
+    S().backend = std::make_unique<NullRenderBackend>();
     Log::Error("Renderer: " + err + "; drawing nothing");
     return false;
   }

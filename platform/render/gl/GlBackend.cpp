@@ -33,8 +33,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(ContextKind kind, int w, int h, std
 }
 
 GlBackend::~GlBackend() {
-  // GL objects go before the context: members are destroyed in reverse order, and the context
-  // is the first member.
+  // GL objects go before the context (members are destroyed in reverse order, the context
+  // is the first member), and they go from their own context.
+  context_->MakeCurrent();
   res_.reset();
   frame_.Release();
   sceneTarget_.Release();

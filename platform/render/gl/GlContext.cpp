@@ -112,6 +112,12 @@ std::unique_ptr<GlContext> GlContext::CreateOffscreen(std::string& error) {
   return c;
 }
 
+void GlContext::MakeCurrent() {
+  if (kind_ != ContextKind::Offscreen || !display_) return;
+  EGLSurface surf = surface_ ? static_cast<EGLSurface>(surface_) : EGL_NO_SURFACE;
+  eglMakeCurrent(static_cast<EGLDisplay>(display_), surf, surf, static_cast<EGLContext>(context_));
+}
+
 GlContext::~GlContext() {
   if (kind_ != ContextKind::Offscreen || !display_) return;
   EGLDisplay dpy = static_cast<EGLDisplay>(display_);

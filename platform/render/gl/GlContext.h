@@ -18,6 +18,9 @@ class GlContext {
   ~GlContext();
 
   ContextKind kind() const { return kind_; }
+  // Binds an offscreen context again (another may have been made current since); the window's
+  // context is left to the window.
+  void MakeCurrent();
   // True when drawing to framebuffer 0 reaches a window.
   bool hasWindow() const { return kind_ == ContextKind::Current; }
   const std::string& description() const { return description_; }
