@@ -200,6 +200,7 @@ void Transform::SetSiblingIndex(int i) {
   auto item = std::move(list[cur]);
   list.erase(list.begin() + cur);
   list.insert(list.begin() + i, std::move(item));
+  OnSiblingIndexChanged();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

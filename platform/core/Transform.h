@@ -68,6 +68,8 @@ class Transform : public Component {
  protected:
   // Called after SetParent moved this transform (UI rectangles re-anchor themselves here).
   virtual void OnParentChanged(bool keptWorldPose) {}
+  // Called after SetSiblingIndex changed this transform's place among its siblings.
+  virtual void OnSiblingIndexChanged() {}
 
  private:
   friend class GameObject;

@@ -33,6 +33,7 @@ struct FingerEdges {
 
 struct State {
   std::vector<Queued> queue;
+  std::vector<Queued> applying;  // swapped with queue each frame, so neither reallocates
   std::array<bool, kKeys> key{}, keyDown{}, keyUp{};
   std::array<bool, 3> mouse{}, mouseDown{}, mouseUp{};
   Vector2 mousePos, mouseDelta, scroll;
@@ -394,10 +395,10 @@ void Input::BeginFrame() {
     s.edges[i] = {};
     ++i;
   }
-  // Events fed from inside the loop below (none today) would wait for the next frame.
-  auto queue = std::move(s.queue);
-  s.queue.clear();
-  for (const Queued& e : queue) Apply(s, e);
+  // Events fed while these apply wait for the next frame.
+  s.applying.swap(s.queue);
+  for (const Queued& e : s.applying) Apply(s, e);
+  s.applying.clear();
   BuildPointers(s);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiState.h"
 
 namespace eng {
 
@@ -36,6 +37,9 @@ void AspectRatioFitter::SetLayoutSelf() {
     }
   }
 }
+
+void AspectRatioFitter::OnEnable() { ui::RegisterController(this, ui::kLayoutSelf); }
+void AspectRatioFitter::OnDisable() { ui::UnregisterController(this); }
 
 REGISTER_ENUM(AspectMode, {{"None", AspectMode::None},
                            {"WidthControlsHeight", AspectMode::WidthControlsHeight},

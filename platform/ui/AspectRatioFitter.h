@@ -18,6 +18,8 @@ class AspectRatioFitter : public Component, public ILayoutSelfController {
   void SetAspectRatio(float r) { aspectRatio = r; SetLayoutSelf(); }
   void SetAspectMode(AspectMode m) { aspectMode = m; SetLayoutSelf(); }
   void SetLayoutSelf() override;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace eng

@@ -5,9 +5,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/CanvasScaler.h"
-#include "platform/ui/CanvasUpdate.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/UiState.h"
 
 namespace eng {
 
@@ -37,23 +38,12 @@ void Collect(const GameObject* go, const Canvas* root, std::vector<Graphic*>& ou
   for (auto& ch : go->children()) Collect(ch.get(), root, out);
 }
 
-void Layout(GameObject* go) {
+// Re-anchors every rectangle of a tree, so plain world-position reads are current too.
+void SyncTree(GameObject* go) {
   if (!go->activeInHierarchy()) return;
-  // Copies: a controller may add components (rare) while we walk.
-  std::vector<Component*> comps;
-  comps.reserve(go->components().size());
-  for (auto& c : go->components()) comps.push_back(c.get());
-  for (Component* c : comps)
-    if (auto* s = dynamic_cast<ILayoutSelfController*>(c); s && c->enabled()) s->SetLayoutSelf();
-  for (Component* c : comps)
-    if (auto* g = dynamic_cast<ILayoutGroupController*>(c); g && c->enabled()) g->SetLayoutChildren();
   if (auto* rt = dynamic_cast<RectTransform*>(go->transform())) rt->Sync();
-  for (Component* c : comps)
-    if (auto* e = dynamic_cast<ICanvasElement*>(c); e && c->enabled()) e->CanvasUpdate();
-  std::vector<GameObject*> kids;
-  kids.reserve(go->children().size());
-  for (auto& ch : go->children()) kids.push_back(ch.get());
-  for (GameObject* ch : kids) Layout(ch);
+  const auto& kids = go->children();
+  for (size_t i = 0; i < kids.size(); ++i) SyncTree(kids[i].get());
 }
 
 }  // namespace
@@ -62,7 +52,7 @@ float Canvas::scaleFactor() const {
   const Canvas* root = rootCanvas();
   if (root != this && root) return root->scaleFactor();
   if (renderMode == RenderMode::WorldSpace) return 1;
-  auto* scaler = GetComponent<CanvasScaler>();
+  CanvasScaler* scaler = scaler_.Get();
   if (scaler && scaler->enabled()) return scaler->ComputeScaleFactor();
   return 1;
 }
@@ -90,6 +80,12 @@ RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform
 
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
   std::vector<Canvas*> roots;
+  RootCanvasesInDrawOrder(roots);
+  return roots;
+}
+
+void Canvas::RootCanvasesInDrawOrder(std::vector<Canvas*>& roots) {
+  roots.clear();
   for (Canvas* c : Enabled())
     if (c->isRootCanvas() && c->isActiveAndEnabled()) roots.push_back(c);
   auto distance = [](const Canvas* c) {
@@ -97,35 +93,82 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     if (!cam || !cam->transform()) return 0.0f;
     return Vector3::Distance(cam->transform()->position(), c->transform()->position());
   };
-  std::stable_sort(roots.begin(), roots.end(), [&](const Canvas* a, const Canvas* b) {
+  auto below = [&](const Canvas* a, const Canvas* b) {
     bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay;
     bool bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
     if (ao != bo) return !ao;  // overlays draw last, on top
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     if (!ao) return distance(a) > distance(b);  // farther world canvases first
     return false;
-  });
-  return roots;
+  };
+  // A stable insertion sort: few canvases, no allocation, ties keep their enable order.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && below(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+}
+
+const std::vector<Graphic*>& Canvas::graphics() const {
+  if (drawListEpoch_ != ui::graphicsEpoch()) {
+    drawList_.clear();
+    if (gameObject()) Collect(gameObject(), this, drawList_);
+    drawListEpoch_ = ui::graphicsEpoch();
+  }
+  return drawList_;
 }
 
 void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {
-  if (gameObject()) Collect(gameObject(), this, out);
+  const auto& g = graphics();
+  out.insert(out.end(), g.begin(), g.end());
 }
 
 void Canvas::UpdateLayout() {
-  if (gameObject()) Layout(gameObject());
+  if (gameObject()) SyncTree(gameObject());
 }
 
 void Canvas::UpdateLayoutAll() {
-  for (Canvas* c : RootCanvasesInDrawOrder()) c->UpdateLayout();
+  static std::vector<Canvas*> roots;  // reused every frame
+  RootCanvasesInDrawOrder(roots);
+  // A new screen size or scale moves everything below a screen-space root.
+  for (Canvas* c : roots) {
+    if (c->renderMode == RenderMode::WorldSpace) continue;
+    Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    float scale = c->scaleFactor();
+    if (!(screen == c->lastScreenSize_) || scale != c->lastScale_) {
+      c->lastScreenSize_ = screen;
+      c->lastScale_ = scale;
+      ui::MarkLayoutDirty();
+    }
+  }
+  ui::RunLayoutControllers();
+  if (ui::layoutSyncedEpoch() != ui::layoutEpoch()) {
+    uint64_t at = ui::layoutEpoch();
+    for (size_t i = 0; i < roots.size(); ++i) roots[i]->UpdateLayout();
+    // Only canvases in the list were synced; trees outside them sync on query.
+    ui::SetLayoutSyncedEpoch(at == ui::layoutEpoch() ? at : 0);
+  }
+  ui::RunCanvasElements();
+}
+
+void Canvas::Awake() {
+  if (RectTransform* rt = rectTransform()) rt->SetDrivingCanvas(this);
+  if (!scaler_) scaler_ = GetComponent<CanvasScaler>();
 }
 
 void Canvas::OnEnable() {
   auto& v = Enabled();
   if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  ui::MarkGraphicsDirty();
+  ui::MarkLayoutDirty();
 }
 
-void Canvas::OnDisable() { Forget(this); }
+void Canvas::OnDisable() {
+  Forget(this);
+  ui::MarkGraphicsDirty();
+}
+
+void Canvas::OnDestroy() {
+  RectTransform* rt = rectTransform();
+  if (rt) rt->SetDrivingCanvas(nullptr);
+}
 Canvas::~Canvas() { Forget(this); }
 
 REGISTER_ENUM(RenderMode, {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},

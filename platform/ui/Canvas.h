@@ -5,7 +5,10 @@
 // above everything else), then hierarchy order inside a canvas (later draws on top).
 #include <vector>
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/data/Registry.h"
 #include "platform/ui/RenderMode.h"
@@ -13,6 +16,7 @@
 namespace eng {
 
 class Camera;
+class CanvasScaler;
 class Graphic;
 class RectTransform;
 
@@ -37,16 +41,29 @@ class Canvas : public Component {
 
   // Enabled root canvases, bottom first.
   static std::vector<Canvas*> RootCanvasesInDrawOrder();
+  static void RootCanvasesInDrawOrder(std::vector<Canvas*>& out);
   // The visible graphics of this canvas tree in draw order (appends to `out`).
   void CollectGraphics(std::vector<Graphic*>& out) const;
+  // The same list, kept between frames and rebuilt when the graphics epoch moves.
+  const std::vector<Graphic*>& graphics() const;
   // Runs the layout pass over this canvas tree.
   void UpdateLayout();
   // Runs the layout pass over every enabled root canvas.
   static void UpdateLayoutAll();
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   ~Canvas() override;
+
+ private:
+  friend class CanvasScaler;
+  Ref<CanvasScaler> scaler_;
+  mutable std::vector<Graphic*> drawList_;
+  mutable uint64_t drawListEpoch_ = 0;
+  Vector2 lastScreenSize_{-1, -1};
+  float lastScale_ = -1;
 };
 
 }  // namespace eng

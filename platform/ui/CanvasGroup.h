@@ -21,6 +21,9 @@ class CanvasGroup : public Component, public ICanvasRaycastFilter {
 
   bool IsRaycastLocationValid(Vector2 screen, const Camera* cam) const override { return blocksRaycasts; }
 
+  CanvasGroup();
+  ~CanvasGroup() override;
+
   // Combined opacity of the enabled groups on `go` and above it.
   static float GroupAlpha(const GameObject* go);
   // False when an enabled group on `go` or above it is not interactable.

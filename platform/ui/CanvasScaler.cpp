@@ -3,11 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/UiState.h"
 
 namespace eng {
 
+void CanvasScaler::Awake() {
+  if (auto* c = GetComponent<Canvas>()) c->scaler_ = this;
+  ui::MarkLayoutDirty();
+}
+
+void CanvasScaler::OnDestroy() {
+  if (auto* c = GetComponent<Canvas>(); c && c->scaler_.Get() == this) c->scaler_ = nullptr;
+}
+
 float CanvasScaler::ComputeScaleFactor() const {
+  // Asked for on every rectangle query of a screen-space tree; recomputed only on change.
+  Inputs in{uiScaleMode, scaleFactor, referenceResolution.x, referenceResolution.y, matchWidthOrHeight,
+            Screen::dpi(), screenMatchMode, Screen::width(), Screen::height()};
+  if (lastResult_ > 0 && in == last_) return lastResult_;
+  last_ = in;
+  float r = Compute();
+  if (r != lastResult_ && lastResult_ > 0) ui::MarkLayoutDirty();
+  lastResult_ = r;
+  return lastResult_;
+}
+
+float CanvasScaler::Compute() const {
   switch (uiScaleMode) {
     case ScaleMode::ConstantPixelSize:
       return scaleFactor > 0 ? scaleFactor : 1;

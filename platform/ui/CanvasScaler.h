@@ -24,6 +24,21 @@ class CanvasScaler : public Component {
 
   // Pixels per canvas unit for the current Screen.
   float ComputeScaleFactor() const;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  float Compute() const;
+  struct Inputs {
+    ScaleMode mode;
+    float scaleFactor, rw, rh, match, dpi;
+    ScreenMatchMode matchMode;
+    int w, h;
+    bool operator==(const Inputs&) const = default;
+  };
+  mutable Inputs last_{};
+  mutable float lastResult_ = -1;
 };
 
 }  // namespace eng

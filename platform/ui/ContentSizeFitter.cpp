@@ -4,6 +4,7 @@
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiState.h"
 
 namespace eng {
 
@@ -24,6 +25,9 @@ void ContentSizeFitter::SetLayoutSelf() {
   if (verticalFit != FitMode::Unconstrained && pref.y >= 0 && rt->size().y != pref.y)
     rt->SetSizeWithCurrentAnchors(1, pref.y);
 }
+
+void ContentSizeFitter::OnEnable() { ui::RegisterController(this, ui::kLayoutSelf); }
+void ContentSizeFitter::OnDisable() { ui::UnregisterController(this); }
 
 REGISTER_ENUM(FitMode, {{"Unconstrained", FitMode::Unconstrained},
                         {"MinSize", FitMode::MinSize},

@@ -16,6 +16,8 @@ class ContentSizeFitter : public Component, public ILayoutSelfController {
   FitMode verticalFit = FitMode::Unconstrained;
 
   void SetLayoutSelf() override;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace eng

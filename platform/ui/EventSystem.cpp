@@ -45,8 +45,9 @@ bool IsAncestorOrSelf(const GameObject* a, const GameObject* of) {
 
 void EventSystem::RaycastAll(Vector2 sp, std::vector<RaycastResult>& out) {
   out.clear();
-  auto roots = Canvas::RootCanvasesInDrawOrder();
-  std::vector<Graphic*> graphics;
+  // Reused buffers: hit tests run every frame for every pointer.
+  static std::vector<Canvas*> roots;
+  Canvas::RootCanvasesInDrawOrder(roots);
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
     Canvas* canvas = *it;
     auto* raycaster = canvas->GetComponent<GraphicRaycaster>();
@@ -54,8 +55,7 @@ void EventSystem::RaycastAll(Vector2 sp, std::vector<RaycastResult>& out) {
     bool ignoreReversed = !raycaster || raycaster->ignoreReversedGraphics;
     Camera* cam = canvas->eventCamera();
     if (canvas->renderMode == RenderMode::WorldSpace && !cam) continue;
-    graphics.clear();
-    canvas->CollectGraphics(graphics);
+    const std::vector<Graphic*>& graphics = canvas->graphics();
     for (int i = static_cast<int>(graphics.size()) - 1; i >= 0; --i) {
       Graphic* g = graphics[i];
       g->SetDepth(i);

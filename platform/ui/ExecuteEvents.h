@@ -19,15 +19,23 @@ bool CanHandle(const GameObject* go) {
 template <class H, class F>
 bool Execute(GameObject* go, F&& fn) {
   if (!go || !go->activeInHierarchy()) return false;
-  std::vector<Ref<Component>> found;
+  // Gathered first (without allocating for the usual few handlers), then called if still live.
+  constexpr int kInline = 8;
+  Ref<Component> inlineFound[kInline];
+  std::vector<Ref<Component>> more;
+  int n = 0;
   for (auto& c : go->components())
-    if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) found.emplace_back(c.get());
-  for (auto& r : found) {
-    Component* c = r.Get();
+    if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) {
+      if (n < kInline) inlineFound[n] = c.get();
+      else more.emplace_back(c.get());
+      ++n;
+    }
+  for (int i = 0; i < n; ++i) {
+    Component* c = i < kInline ? inlineFound[i].Get() : more[i - kInline].Get();
     if (!c || !c->isActiveAndEnabled()) continue;
     if (auto* h = dynamic_cast<H*>(c)) fn(*h);
   }
-  return !found.empty();
+  return n > 0;
 }
 
 // The object itself or its nearest parent with a handler of type H; nullptr when none.

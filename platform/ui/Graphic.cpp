@@ -5,12 +5,23 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/ICanvasRaycastFilter.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiState.h"
 
 namespace eng {
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+  // An object keeps its transform for life, so one look-up serves.
+  if (!rectLooked_ && transform()) {
+    rect_ = dynamic_cast<RectTransform*>(transform());
+    rectLooked_ = true;
+  }
+  return rect_;
+}
 
 Canvas* Graphic::canvas() const { return gameObject() ? gameObject()->GetComponentInParent<Canvas>() : nullptr; }
+
+void Graphic::OnEnable() { ui::MarkGraphicsDirty(); }
+void Graphic::OnDisable() { ui::MarkGraphicsDirty(); }
 
 Color Graphic::DrawColor() const {
   Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * canvasAlpha};

@@ -42,8 +42,13 @@ class Graphic : public Component {
   int depth() const { return depth_; }
   void SetDepth(int d) { depth_ = d; }
 
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   int depth_ = -1;
+  mutable RectTransform* rect_ = nullptr;
+  mutable bool rectLooked_ = false;
 };
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiState.h"
 
 namespace eng {
 
@@ -24,14 +25,16 @@ bool Near(Vector2 a, Vector2 b) { return std::fabs(a.x - b.x) < 1e-4f && std::fa
 
 }  // namespace
 
-std::vector<RectTransform*> LayoutGroup::Children() const {
-  std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::Children() const {
+  std::vector<RectTransform*>& out = kids_;
+  out.clear();
   if (!gameObject()) return out;
   for (auto& ch : gameObject()->children()) {
     if (!ch->activeSelf()) continue;
     auto* rt = dynamic_cast<RectTransform*>(ch->transform());
     if (!rt) continue;
-    if (auto* le = ch->GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) continue;
+    if (LayoutElement::count() > 0)
+      if (auto* le = ch->GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) continue;
     out.push_back(rt);
   }
   if (reverseArrangement) std::reverse(out.begin(), out.end());
@@ -39,6 +42,7 @@ std::vector<RectTransform*> LayoutGroup::Children() const {
 }
 
 float LayoutGroup::Preferred(RectTransform* child, int a) {
+  if (LayoutElement::count() == 0) return Get(child->size(), a);
   if (auto* le = child->gameObject()->GetComponent<LayoutElement>(); le && le->enabled()) {
     float p = a == 0 ? le->preferredWidth : le->preferredHeight;
     float m = a == 0 ? le->minWidth : le->minHeight;
@@ -49,7 +53,7 @@ float LayoutGroup::Preferred(RectTransform* child, int a) {
 }
 
 Vector2 LayoutGroup::preferredSize() const {
-  auto kids = Children();
+  const auto& kids = Children();
   int a = axis(), c = 1 - a;
   float along = 0, cross = 0;
   for (auto* k : kids) {
@@ -68,7 +72,7 @@ Vector2 LayoutGroup::preferredSize() const {
 void LayoutGroup::SetLayoutChildren() {
   auto* self = dynamic_cast<RectTransform*>(transform());
   if (!self) return;
-  auto kids = Children();
+  const auto& kids = Children();
   if (kids.empty()) return;
   int a = axis(), c = 1 - a;
   Vector2 size = self->size();
@@ -81,7 +85,8 @@ void LayoutGroup::SetLayoutChildren() {
   bool expandA = a == 0 ? childForceExpandWidth : childForceExpandHeight;
   bool expandC = c == 0 ? childForceExpandWidth : childForceExpandHeight;
 
-  std::vector<float> own(kids.size());
+  std::vector<float>& own = own_;
+  own.assign(kids.size(), 0.0f);
   float total = spacing * static_cast<float>(kids.size() - 1);
   for (size_t i = 0; i < kids.size(); ++i) {
     own[i] = controlA ? Preferred(kids[i], a) : Get(kids[i]->size(), a);
@@ -113,6 +118,9 @@ void LayoutGroup::SetLayoutChildren() {
     pos += slot + spacing;
   }
 }
+
+void LayoutGroup::OnEnable() { ui::RegisterController(this, ui::kLayoutGroup); }
+void LayoutGroup::OnDisable() { ui::UnregisterController(this); }
 
 REGISTER_STRUCT(RectOffset)
     .field("left", &RectOffset::left)

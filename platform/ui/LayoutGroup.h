@@ -34,13 +34,18 @@ class LayoutGroup : public Component, public ILayoutGroupController {
   // Size the children need along x and y (padding included).
   Vector2 preferredSize() const;
   void SetLayoutChildren() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  protected:
   // 0: a row (horizontal), 1: a column (vertical).
   virtual int axis() const = 0;
 
  private:
-  std::vector<RectTransform*> Children() const;
+  // Fills kids_ with the children taking part (buffers reused between frames).
+  const std::vector<RectTransform*>& Children() const;
+  mutable std::vector<RectTransform*> kids_;
+  std::vector<float> own_;
   static float Preferred(RectTransform* child, int axis);
 };
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/data/Registry.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/UiState.h"
 
 namespace eng {
 
@@ -21,8 +22,10 @@ Vector2 LerpV(Vector2 a, Vector2 b, Vector2 t) {
 bool Near(Vector2 a, Vector2 b) { return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f; }
 bool Near3(Vector3 a, Vector3 b) { return (a - b).SqrMagnitude() < 1e-10f; }
 
-// Syncs the ancestors first, outermost down, so world queries see the current layout.
+// Syncs the ancestors first, outermost down, so world queries see the current layout. Nothing
+// to do when no rectangle changed since the layout pass synced every tree.
 void SyncChain(const RectTransform* rt) {
+  if (ui::layoutSyncedEpoch() == ui::layoutEpoch()) return;
   const RectTransform* chain[64];
   int n = 0;
   for (const Transform* t = rt; t && n < 64; t = t->parent())
@@ -35,12 +38,22 @@ void SyncChain(const RectTransform* rt) {
 // [SECTION] layout state
 
 const RectTransform* RectTransform::parentRect() const {
-  return dynamic_cast<const RectTransform*>(parent());
+  const Transform* p = parent();
+  if (p != parentSeen_) {
+    parentSeen_ = p;
+    parentRect_ = dynamic_cast<const RectTransform*>(p);
+  }
+  return parentRect_;
+}
+
+void RectTransform::SetDrivingCanvas(Canvas* c) {
+  drivingCanvas_ = c;
+  ui::MarkLayoutDirty();
 }
 
 bool RectTransform::DrivenByScreen(Vector2* size, float* scale) const {
-  if (parentRect() || !gameObject()) return false;
-  Canvas* c = gameObject()->GetComponent<Canvas>();
+  if (parentRect()) return false;
+  Canvas* c = drivingCanvas_.Get();
   if (!c || c->renderMode == RenderMode::WorldSpace) return false;
   float s = c->scaleFactor();
   if (!(s > 1e-6f)) s = 1;
@@ -52,9 +65,15 @@ bool RectTransform::DrivenByScreen(Vector2* size, float* scale) const {
 Vector2 RectTransform::size() const {
   Vector2 s;
   if (DrivenByScreen(&s)) return s;
+  // Sizes change only through rectangle setters, re-parenting and the screen, which all move
+  // the layout epoch.
+  uint64_t epoch = ui::layoutEpoch();
+  if (sizeEpoch_ == epoch) return sizeCache_;
   const RectTransform* p = parentRect();
   Vector2 ps = p ? p->size() : Vector2{};
-  return Mul(ps, anchorMax_ - anchorMin_) + sizeDelta_;
+  sizeCache_ = Mul(ps, anchorMax_ - anchorMin_) + sizeDelta_;
+  sizeEpoch_ = epoch;
+  return sizeCache_;
 }
 
 Vector2 RectTransform::ReferencePoint() const {
@@ -96,7 +115,11 @@ void RectTransform::ApplyAnchored(Vector2 ap) {
   lastRef_ = ref;
 }
 
+void RectTransform::OnSiblingIndexChanged() { ui::MarkGraphicsDirty(); }
+
 void RectTransform::OnParentChanged(bool keptWorldPose) {
+  ui::MarkLayoutDirty();
+  ui::MarkGraphicsDirty();
   if (keptWorldPose) {
     // The world pose stayed; the anchored position follows from it under the new parent.
     lastRef_ = ReferencePoint();
@@ -128,23 +151,28 @@ void RectTransform::SetAnchorMin(Vector2 v) {
   Vector2 ap = anchoredPosition();
   anchorMin_ = v;
   ApplyAnchored(ap);
+  ui::MarkLayoutDirty();
 }
 
 void RectTransform::SetAnchorMax(Vector2 v) {
   Vector2 ap = anchoredPosition();
   anchorMax_ = v;
   ApplyAnchored(ap);
+  ui::MarkLayoutDirty();
 }
 
 void RectTransform::SetPivot(Vector2 v) {
   Vector2 ap = anchoredPosition();
   pivot_ = v;
   ApplyAnchored(ap);
+  ui::MarkLayoutDirty();
 }
 
 void RectTransform::SetSizeDelta(Vector2 v) {
   Sync();
+  if (sizeDelta_ == v) return;
   sizeDelta_ = v;
+  ui::MarkLayoutDirty();
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 v) { ApplyAnchored(v); }
@@ -160,6 +188,7 @@ void RectTransform::SetOffsetMin(Vector2 v) {
   Vector2 ap = anchoredPosition();
   sizeDelta_ -= offset;
   ApplyAnchored(ap + Mul(offset, Vector2{1 - pivot_.x, 1 - pivot_.y}));
+  ui::MarkLayoutDirty();
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
@@ -167,16 +196,21 @@ void RectTransform::SetOffsetMax(Vector2 v) {
   Vector2 ap = anchoredPosition();
   sizeDelta_ += offset;
   ApplyAnchored(ap + Mul(offset, pivot_));
+  ui::MarkLayoutDirty();
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float s) {
   const RectTransform* p = parentRect();
   Vector2 ps = p ? p->size() : Vector2{};
   Sync();
+  Vector2 d = sizeDelta_;
   if (axis == 0)
-    sizeDelta_.x = s - ps.x * (anchorMax_.x - anchorMin_.x);
+    d.x = s - ps.x * (anchorMax_.x - anchorMin_.x);
   else
-    sizeDelta_.y = s - ps.y * (anchorMax_.y - anchorMin_.y);
+    d.y = s - ps.y * (anchorMax_.y - anchorMin_.y);
+  if (d == sizeDelta_) return;
+  sizeDelta_ = d;
+  ui::MarkLayoutDirty();
 }
 
 // [SECTION] rectangles and corners

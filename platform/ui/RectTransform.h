@@ -8,7 +8,10 @@
 // rectangle changes (screen resize, another anchor), the element keeps its anchored position:
 // every query first re-anchors the local position, and the canvas layout pass does it for all.
 // Rectangles are in the element's local units; a screen-space canvas scales them to pixels.
+#include <cstdint>
+
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Sprite.h"
 
@@ -64,6 +67,8 @@ class RectTransform : public Transform {
 
   // Re-anchors the local position if the parent's rectangle or own anchors moved (layout pass).
   void Sync() const;
+  // The canvas on this object that sizes it to the screen (set by the canvas itself).
+  void SetDrivingCanvas(Canvas* c);
 
   // [SECTION] utilities (screen points in pixels, origin bottom-left)
   // True when the screen point falls inside the rectangle (cam nullptr for screen space).
@@ -78,6 +83,7 @@ class RectTransform : public Transform {
 
  protected:
   void OnParentChanged(bool keptWorldPose) override;
+  void OnSiblingIndexChanged() override;
 
  private:
   const RectTransform* parentRect() const;
@@ -91,6 +97,12 @@ class RectTransform : public Transform {
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 sizeDelta_{100, 100};
   mutable Vector2 lastRef_;
+  // The parent seen as a rectangle, re-checked only when the parent changes.
+  mutable const Transform* parentSeen_ = nullptr;
+  mutable const RectTransform* parentRect_ = nullptr;
+  mutable uint64_t sizeEpoch_ = 0;
+  mutable Vector2 sizeCache_;
+  Ref<Canvas> drivingCanvas_;
   mutable bool anchoredOnce_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UiState.h"
 
 namespace eng {
 
@@ -29,7 +30,10 @@ void Selectable::Awake() {
   if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 
+void Selectable::OnEnable() { ui::RegisterController(this, ui::kCanvasElement); }
+
 void Selectable::OnDisable() {
+  ui::UnregisterController(this);
   isPointerDown_ = isPointerInside_ = false;
   hasSelection_ = false;
   if (EventSystem* es = EventSystem::current.Get(); es && es->currentSelectedGameObject() == gameObject())

@@ -50,6 +50,7 @@ class Selectable : public Component,
   SelectionState currentSelectionState() const;
 
   void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
   void OnPointerDown(PointerEventData& e) override;
   void OnPointerUp(PointerEventData& e) override;
