@@ -102,6 +102,17 @@ std::string ValueText(const json& v) {
   return v.dump();
 }
 
+// A dump value matches a script's word when its text is the word, or, for a list, when one of
+// its elements matches ("expect panels resultImg").
+bool Matches(const json& v, const std::string& word) {
+  if (v.is_array()) {
+    for (const json& e : v)
+      if (ValueText(e) == word) return true;
+    return false;
+  }
+  return ValueText(v) == word;
+}
+
 // [SECTION] built-in commands (engine-level; the level commands are further down)
 
 void AddBuiltins(Tables& t) {
@@ -138,8 +149,8 @@ void AddBuiltins(Tables& t) {
     return c.calls > n ? R::Next : R::Wait;
   });
   Put(t, "wait-until", 2, 3,
-      "wait-until PATH VALUE [SECONDS]  -- until a dump value matches (default limit 30 s of "
-      "real time)",
+      "wait-until PATH VALUE [SECONDS]  -- until a dump value matches or a list holds it (default "
+      "limit 30 s of real time)",
       [](Call& c) {
         double limit = 30;
         if (c.args.size() > 3 && (!ParseDouble(c.args[3], limit) || limit < 0)) {
@@ -148,16 +159,16 @@ void AddBuiltins(Tables& t) {
         }
         if (c.calls == 1) c.scratch = eng::Time::realtimeD + limit;
         json v = ScenarioRunner::DumpValue(c.args[1]);
-        if (ValueText(v) == c.args[2]) return R::Next;
+        if (Matches(v, c.args[2])) return R::Next;
         if (eng::Time::realtimeD >= c.scratch) {
           c.error = "wait-until: " + c.args[1] + " is still " + ValueText(v) + ", not " + c.args[2];
           return R::Fail;
         }
         return R::Wait;
       });
-  Put(t, "expect", 2, 2, "expect PATH VALUE  -- fail unless the dump value matches", [](Call& c) {
+  Put(t, "expect", 2, 2, "expect PATH VALUE  -- fail unless the dump value matches (or the list holds it)", [](Call& c) {
     json v = ScenarioRunner::DumpValue(c.args[1]);
-    if (ValueText(v) == c.args[2]) return R::Next;
+    if (Matches(v, c.args[2])) return R::Next;
     c.error = "expect: " + c.args[1] + " is " + ValueText(v) + ", not " + c.args[2];
     return R::Fail;
   });
