@@ -41,6 +41,32 @@ TEST_F(UiFixture, ClickGoesToTheTopmostTarget) {
   cover->GetComponent<Image>()->raycastTarget = false;
   ClickAt({640 + 60, 360});
   EXPECT_EQ(clicks.log.back(), "Front");
+
+  // Moving a sibling to the end brings it to the top; a disabled graphic takes no pointers.
+  back->transform()->SetAsLastSibling();
+  ClickAt({640 + 60, 360});
+  EXPECT_EQ(clicks.log.back(), "Back");
+  back->GetComponent<Image>()->SetEnabled(false);
+  ClickAt({640 + 60, 360});
+  EXPECT_EQ(clicks.log.back(), "Front");
+}
+
+TEST_F(UiFixture, HandlersMayDestroyButtonsWhileEventsRun) {
+  Button* a = MakeButton("A", canvas, {0, 0}, {200, 200});
+  Button* b = MakeButton("B", canvas, {0, 0}, {100, 100});  // on top of A
+  Ref<GameObject> aRef(a->gameObject());
+  int aClicks = 0;
+  a->onClick.AddListener([&] { ++aClicks; });
+  b->onClick.AddListener([b] { GameObject::DestroyImmediate(b->gameObject()); });
+  ClickAt({640, 360});
+  ClickAt({640, 360});  // B is gone: A gets it
+  EXPECT_EQ(aClicks, 1);
+  a->onClick.AddListener([a] { GameObject::Destroy(a->gameObject()); });
+  ClickAt({640, 360});
+  Frames(1);
+  EXPECT_FALSE(aRef);
+  ClickAt({640, 360});
+  EXPECT_EQ(aClicks, 2);
 }
 
 struct GroupCase {

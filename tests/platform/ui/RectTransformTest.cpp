@@ -63,6 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // Portrait: width and height trade places, the blend keeps scale 1.
                       ScaleCase{720, 1280, 1.0f, {510, 1170, 200, 100}, {10, 10, 700, 1260}}));
 
+TEST_F(UiFixture, ScalerSettingsChangedAtRunTimeApplyByTheNextFrame) {
+  auto* scaler = canvas->AddComponent<CanvasScaler>();
+  GameObject* box = MakeRect("Box", canvas, {100, 0}, {50, 50});
+  Frames(1);
+  EXPECT_NEAR(RT(box)->ScreenRect().width, 50, 1e-3f);
+  scaler->scaleFactor = 2;
+  Frames(1);
+  EXPECT_NEAR(RT(box)->ScreenRect().width, 100, 1e-3f);
+  EXPECT_NEAR(RT(box)->ScreenCenter().x, 640 + 200, 1e-3f);
+  scaler->SetEnabled(false);
+  Frames(1);
+  EXPECT_NEAR(RT(box)->ScreenRect().width, 50, 1e-3f);
+}
+
 TEST_F(UiFixture, ScreenResizeKeepsAnchoredPositionsWithoutAQuery) {
   GameObject* panel = MakeRect("Panel", canvas, {0, 0}, {0, 0});
   RT(panel)->SetAnchorMin({0, 0});

@@ -193,6 +193,13 @@ TEST_F(UiFixture, VerticalLayoutStacksRowsAndTheFitterGrowsTheList) {
   EXPECT_NEAR(r1.height, 60, 1e-3f);
   EXPECT_NEAR(r1.y + r1.height, r0.y - 4, 1e-3f);
   EXPECT_NEAR(r2.y + r2.height, r1.y - 4, 1e-3f);
+
+  // Hiding a row closes the gap on the next frame, and the list shrinks.
+  rows[1]->SetActive(false);
+  Frames(1);
+  EXPECT_NEAR(RT(list)->rect().height, 5 + 40 + 4 + 40 + 5, 1e-3f);
+  Rect top2 = RT(list)->ScreenRect();
+  EXPECT_NEAR(RT(rows[2])->ScreenRect().y + 40, top2.y + top2.height - 5 - 40 - 4, 1e-3f);
 }
 
 TEST_F(UiFixture, AspectFitterAndNativeSize) {
