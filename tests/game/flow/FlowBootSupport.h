@@ -1,0 +1,148 @@
+#pragma once
+// Shared pieces of the boot, save-file, settings and language tests: a fresh engine with a temp
+// data folder (the save file, the settings store and the stored language live there), the log
+// lines written meanwhile, and a scene source whose scenes are built by code.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/data/JsonSceneSource.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/localization/Localization.h"
+#include "platform/render/GraphicsSettings.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/SettingsStore.h"
+
+namespace flowtest {
+
+using namespace eng;
+
+constexpr double kFrame = 1.0 / 60;
+
+inline void Frames(int n) {
+  for (int i = 0; i < n; ++i) Engine::Step(kFrame);
+}
+
+// Runs frames until `seconds` of game time have passed since the call.
+inline void RunFor(double seconds) {
+  double end = Time::timeD + seconds;
+  while (Time::timeD + 1e-9 < end) Engine::Step(kFrame);
+}
+
+// Scenes made by code, woken root by root after the whole scene exists (like the data loader).
+struct CodePrepared : PreparedScene {
+  std::function<void(Scene&)> build;
+};
+
+class CodeSceneSource : public SceneSource {
+ public:
+  std::map<std::string, std::function<void(Scene&)>> scenes;
+
+  void Add(const std::string& name, std::function<void(Scene&)> build = [](Scene&) {}) {
+    scenes[name] = std::move(build);
+  }
+  std::shared_ptr<PreparedScene> Prepare(const std::string& name, std::string& error) override {
+    auto it = scenes.find(name);
+    if (it == scenes.end()) {
+      error = "unknown scene";
+      return nullptr;
+    }
+    auto p = std::make_shared<CodePrepared>();
+    p->name = name;
+    p->build = it->second;
+    return p;
+  }
+  bool Instantiate(const PreparedScene& p, Scene& into, std::string& error) override {
+    GameObject::SuspendLifecycle();
+    static_cast<const CodePrepared&>(p).build(into);
+    auto roots = into.GetRootGameObjects();
+    if (roots.empty()) GameObject::ResumeLifecycle(nullptr);
+    for (GameObject* r : roots) GameObject::ResumeLifecycle(r);
+    return true;
+  }
+};
+
+class FlowTest : public ::testing::Test {
+ protected:
+  std::string dir;
+  std::vector<std::string> errors;
+  std::vector<std::string> lines;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/vostrel-flow-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    Engine::Shutdown();
+    Engine::headless = true;
+    DataFolder::SetOverride(dir);
+    SettingsStore::Reload();
+    Log::SetSink([this](LogLevel l, std::string_view t) {
+      lines.emplace_back(t);
+      if (l == LogLevel::Error) errors.emplace_back(t);
+    });
+    data::InstallSceneSource(VOSTREL_ASSETS);
+    errors.clear();  // the build list may name scenes other areas have not written yet
+    Localization::ResetMain();
+    QualitySettings::Reset();
+    GraphicsSettings::SetRenderPipelineAsset(nullptr);
+    Time::timeScale = 1;
+  }
+
+  void TearDown() override {
+    Engine::Shutdown();
+    SceneManager::SetSource(nullptr);
+    DeviceInfo::SetMemoryOverrideMB(std::nullopt);
+    Localization::ResetMain();
+    Log::SetSink(nullptr);
+    DataFolder::SetOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // A new launch on the same device: the engine and the packages start again, files stay.
+  void Relaunch() {
+    Engine::Shutdown();
+    Localization::ResetMain();
+    SettingsStore::Reload();
+    data::InstallSceneSource(VOSTREL_ASSETS);
+    errors.clear();
+  }
+
+  bool Logged(const std::string& part) const {
+    for (auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::string Errors() const {
+    std::string s;
+    for (auto& e : errors) s += e + "\n";
+    return s;
+  }
+  // File names in the data folder, sorted.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> v;
+    for (auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  std::vector<uint8_t> SaveBytes() const {
+    auto b = AtomicFile::ReadBytes(dir + "/Vostrel.Data");
+    return b ? *b : std::vector<uint8_t>{};
+  }
+};
+
+}  // namespace flowtest
