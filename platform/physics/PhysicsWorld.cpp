@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -73,8 +74,12 @@ Collider* ResolveCollider(const btCollisionObject* o, const btCollisionWorld::Lo
     return static_cast<Collider*>(o->getUserPointer());
   }
   if (o->getUserIndex() != kKindBody) return nullptr;
+  if (o->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+    // A body of one collider uses that collider's shape directly.
+    if (shapeWorld) *shapeWorld = o->getWorldTransform();
+    return static_cast<Collider*>(o->getCollisionShape()->getUserPointer());
+  }
   auto* cs = static_cast<const btCompoundShape*>(o->getCollisionShape());
-  if (cs->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return nullptr;
   int idx = info ? info->m_triangleIndex : 0;
   if (idx < 0 || idx >= cs->getNumChildShapes()) return nullptr;
   if (shapeWorld) *shapeWorld = o->getWorldTransform() * cs->getChildTransform(idx);
@@ -301,6 +306,26 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
   }
 };
 
+struct CandidateCollector : btBroadphaseAabbCallback {
+  const btCollisionObject* self = nullptr;
+  std::vector<const btCollisionObject*>* out = nullptr;
+  bool process(const btBroadphaseProxy* p) override {
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (o != self) out->push_back(o);
+    return true;
+  }
+};
+
+// Whether two convex shapes touch. A trigger needs a yes or no, not a depth: GJK alone answers
+// that, where a contact test would run EPA for every object fully inside a volume.
+bool ConvexOverlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
+  btGjkEpaSolver2::sResults r;
+  btVector3 guess = ta.getOrigin() - tb.getOrigin();
+  if (guess.fuzzyZero()) guess.setValue(1, 0, 0);
+  if (!btGjkEpaSolver2::Distance(a, ta, b, tb, guess, r)) return true;  // cores overlap, or just touch
+  return r.distance <= a->getMargin() + b->getMargin();
+}
+
 }  // namespace
 
 // [SECTION] world
@@ -427,6 +452,7 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     auto& bs = StateOf(s.body);
     if (s.compoundChild && bs.compound) {
       bs.compound->removeChildShape(s.shape.get());
+      if (bs.body && bs.body->getCollisionShape() == s.shape.get()) bs.body->setCollisionShape(&emptyShape_);
       QueueBody(s.body);
     }
     bs.colliders.erase(std::remove(bs.colliders.begin(), bs.colliders.end(), c), bs.colliders.end());
@@ -479,6 +505,7 @@ void PhysicsWorld::Remove(Rigidbody* b, bool silent) {
   // Its colliders stay where they are, static (or with an outer body) from now on.
   auto cols = std::move(s.colliders);
   s.colliders.clear();
+  if (s.body) s.body->setCollisionShape(&emptyShape_);
   for (Collider* c : cols) {
     auto& cs = StateOf(c);
     if (cs.compoundChild && s.compound) s.compound->removeChildShape(cs.shape.get());
@@ -656,7 +683,14 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
   }
   bool empty = cs->getNumChildShapes() == 0;
   s.unitInertia = empty ? btVector3(1, 1, 1) * 0.1f : inertia;
-  rb->setCollisionShape(empty ? static_cast<btCollisionShape*>(&emptyShape_) : cs);
+  // One collider not turned against the body: its own shape, without the compound's extra
+  // dispatch in every contact.
+  bool direct = cs->getNumChildShapes() == 1 && cs->getChildTransform(0).getBasis() == btMatrix3x3::getIdentity() &&
+                cs->getChildTransform(0).getOrigin().fuzzyZero();
+  if (empty)
+    rb->setCollisionShape(&emptyShape_);
+  else
+    rb->setCollisionShape(direct ? cs->getChildShape(0) : cs);
   rb->setUserPointer(b);
   rb->setUserIndex(kKindBody);
   s.layer = LayerOf(b);
@@ -970,14 +1004,51 @@ void PhysicsWorld::FindTriggerPairs() {
     Collider* t = colliders_[i];
     auto& s = StateOf(t);
     if (!s.trigger || !s.inWorld) continue;
+    btCollisionObject* self = s.object.get();
     triggerScratch_.clear();
     ContactCollector cb;
-    cb.self = s.object.get();
+    cb.self = self;
     cb.selfCollider = t;
     cb.selfBody = s.body;
     cb.mask = matrix_[s.layer & 31];
     cb.found = &triggerScratch_;
-    world_->contactTest(s.object.get(), cb);
+    auto add = [&](Collider* c) {
+      if (std::find(triggerScratch_.begin(), triggerScratch_.end(), c) == triggerScratch_.end())
+        triggerScratch_.push_back(c);
+    };
+    btVector3 mn, mx;
+    self->getCollisionShape()->getAabb(self->getWorldTransform(), mn, mx);
+    candidates_.clear();
+    CandidateCollector cc;
+    cc.self = self;
+    cc.out = &candidates_;
+    broadphase_->aabbTest(mn, mx, cc);
+    const bool convex = self->getCollisionShape()->isConvex();
+    auto* shape = static_cast<const btConvexShape*>(self->getCollisionShape());
+    const btTransform& at = self->getWorldTransform();
+    for (const btCollisionObject* o : candidates_) {
+      if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()))) continue;
+      const btCollisionShape* os = o->getCollisionShape();
+      if (o->getUserIndex() == kKindBody && os->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && convex) {
+        auto* cs = static_cast<const btCompoundShape*>(os);
+        for (int k = 0; k < cs->getNumChildShapes(); ++k) {
+          auto* c = static_cast<Collider*>(cs->getChildShape(k)->getUserPointer());
+          if (cb.Skip(c) || !cs->getChildShape(k)->isConvex()) continue;
+          btTransform ct = o->getWorldTransform() * cs->getChildTransform(k);
+          btVector3 cmn, cmx;
+          cs->getChildShape(k)->getAabb(ct, cmn, cmx);
+          if (!TestAabbAgainstAabb2(mn, mx, cmn, cmx)) continue;
+          if (ConvexOverlap(shape, at, static_cast<const btConvexShape*>(cs->getChildShape(k)), ct)) add(c);
+        }
+      } else if (convex && os->isConvex()) {
+        Collider* c = static_cast<Collider*>(os->getUserPointer());
+        if (cb.Skip(c)) continue;
+        if (ConvexOverlap(shape, at, static_cast<const btConvexShape*>(os), o->getWorldTransform())) add(c);
+      } else {
+        // Triangle meshes: Bullet's own pair test, triangle by triangle.
+        world_->contactPairTest(self, const_cast<btCollisionObject*>(o), cb);
+      }
+    }
     for (Collider* o : triggerScratch_) {
       uint64_t sa = s.serial, sb = StateOf(o).serial;
       Pair p = sa < sb ? Pair{(sa << 32) | sb, t, o} : Pair{(sb << 32) | sa, o, t};

@@ -191,6 +191,7 @@ class PhysicsWorld {
   std::vector<Pair> found_;
   std::vector<Pair> next_;
   std::vector<Collider*> triggerScratch_;
+  std::vector<const btCollisionObject*> candidates_;
   std::vector<Ref<Component>> sendScratch_;
   int delivering_ = 0;
   bool removedDuringDelivery_ = false;

@@ -4,13 +4,23 @@
 #include <cstdlib>
 #include <new>
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include "PhysicsTestSupport.h"
 #include "platform/core/Ray.h"
 
-// Counts heap allocations while `g_counting` is set (the whole test binary shares it).
+// Counts heap allocations, ours and Bullet's own, while `g_counting` is set (the whole test
+// binary shares it).
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+
+void* BulletAlloc(size_t n) {
+  if (g_counting) ++g_allocations;
+  return std::malloc(n);
+}
+void BulletFree(void* p) { std::free(p); }
+[[maybe_unused]] const bool g_bulletCounted = (btAlignedAllocSetCustom(BulletAlloc, BulletFree), true);
 }  // namespace
 
 void* operator new(std::size_t n) {
