@@ -45,4 +45,26 @@ class UIManager : public eng::Component {
   void ShowPrompt(std::string infoStr);
   // Shows the level-complete panel and unlocks the next mail when this is the newest one.
   void UnlockLevel();
+
+  // [SECTION] navigation (UIManagerNavigation.cpp)
+  // Fades `controls` to opacity 1 (true) or 0 over 0.25 s; they take input as `status` at once.
+  void ControlFader(bool status);
+  // Shows the pause panel and asks for an interstitial; the time scale is the facade's concern.
+  void Pause();
+  // Hides the pause panel.
+  void Resume();
+  // Loads the active scene again.
+  void Replay();
+  // Loads the first job scene, "House_1".
+  void LoadScene();
+  // Loads the main menu.
+  void Home();
+  // Opens the game's store page through the ads facade.
+  void RateUs();
+  // Moves "Mails" on (0 -> 1 -> 2, then 0 or 1 at random) and loads that job scene.
+  void Next();
+  // Finishes the level unplayed: unlock, "Level<N>Skiped" event, a rewarded ad.
+  void SkipLevel();
+  // Spawns the floating reward text "+N" (N from 5 to 99) at `t`, gone after 5 s.
+  void Generate_Effect(eng::Transform* t);
 };

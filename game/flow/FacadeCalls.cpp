@@ -1,0 +1,49 @@
+#include "game/flow/FacadeCalls.h"
+
+#include <stdexcept>
+
+namespace {
+
+FacadeCalls::Backend& B() {
+  static FacadeCalls::Backend* b = new FacadeCalls::Backend();  // outlives exit-time destruction
+  return *b;
+}
+
+[[noreturn]] void NoAds() { throw std::runtime_error("no ads facade instance"); }
+[[noreturn]] void NoAnalytics() { throw std::runtime_error("no analytics instance"); }
+
+}  // namespace
+
+void FacadeCalls::SetBackend(Backend b) { B() = std::move(b); }
+
+const FacadeCalls::Backend& FacadeCalls::backend() { return B(); }
+
+void FacadeCalls::ShowAdsWithADLoading(float time, bool considerTime) {
+  auto fn = B().showAdsWithADLoading;  // a copy: the call may replace the backend
+  if (!fn) NoAds();
+  fn(time, considerTime);
+}
+
+void FacadeCalls::ShowRewardedAds() {
+  auto fn = B().showRewardedAds;
+  if (!fn) NoAds();
+  fn();
+}
+
+void FacadeCalls::ShowRating() {
+  auto fn = B().showRating;
+  if (!fn) NoAds();
+  fn();
+}
+
+void FacadeCalls::MoreGames() {
+  auto fn = B().moreGames;
+  if (!fn) NoAds();
+  fn();
+}
+
+void FacadeCalls::LogScreen(const std::string& str) {
+  auto fn = B().logScreen;
+  if (!fn) NoAnalytics();
+  fn(str);
+}

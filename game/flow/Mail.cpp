@@ -1,0 +1,3 @@
+#include "game/flow/Mail.h"
+
+REGISTER_COMPONENT(Mail);
