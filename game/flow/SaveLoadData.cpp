@@ -41,6 +41,8 @@ eng::Expected<GameData> SaveLoadData::Decode(std::span<const uint8_t> bytes) {
 
 std::shared_ptr<GameData> SaveLoadData::LoadData() {
   std::string path = FilePath();
+  // A writer killed mid-save leaves its temp file behind (the save file itself is whole).
+  eng::AtomicFile::RemoveStaleTemps(path);
   if (!eng::AtomicFile::Exists(path)) {
     eng::Log::Error("No File Found");
     return nullptr;

@@ -1,5 +1,11 @@
 // The save file: the default record on the first start, the exact bytes after coin presses,
 // read-back as a new object, and every kind of unreadable file falling back to the default.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <fstream>
@@ -188,4 +194,50 @@ TEST_F(SaveFile, InstanceFindsAManagerInTheLoadedScenesWhenNoneIsRegistered) {
   EXPECT_EQ(DataManager::Instance(), first);  // a live registered manager stays registered
   GameObject::DestroyImmediate(first->gameObject());
   EXPECT_EQ(DataManager::Instance(), second);
+}
+
+// A game killed at a random moment of saving leaves the old record or the new one, never a
+// broken file, and no temp file survives the next load.
+TEST_F(SaveFile, AKillDuringSavesLeavesTheOldOrTheNewRecord) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      Log::SetSink(nullptr);
+      for (int i = 1;; ++i) {
+        SaveLoadData::SaveData(GameData{static_cast<float>(i), i % 8});
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+      }
+    }
+    close(fds[1]);
+    int last = -1, got = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30 + 20 * round);
+    while (std::chrono::steady_clock::now() < until || got < 3) {
+      int v;
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 1000) <= 0) break;
+      if (read(fds[0], &v, sizeof v) == sizeof v) last = v, ++got;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    int v;
+    while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
+    close(fds[0]);
+    ASSERT_GT(last, 0);
+
+    errors.clear();
+    auto data = SaveLoadData::LoadData();
+    ASSERT_NE(data, nullptr) << Errors();
+    EXPECT_TRUE(errors.empty()) << Errors();
+    EXPECT_GE(data->Cash, static_cast<float>(last));
+    EXPECT_LE(data->Cash, static_cast<float>(last + 1));
+    EXPECT_EQ(data->selectedLanguageIndex, static_cast<int>(data->Cash) % 8);
+    EXPECT_EQ(Files(), std::vector<std::string>{"Vostrel.Data"});
+  }
 }
