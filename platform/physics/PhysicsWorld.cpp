@@ -469,6 +469,7 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
   s.registered = false;
   DetachCollider(c);
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+  awakeMovers_.erase(std::remove(awakeMovers_.begin(), awakeMovers_.end(), c), awakeMovers_.end());
   if (s.queued) {
     queuedColliders_.erase(std::remove(queuedColliders_.begin(), queuedColliders_.end(), c), queuedColliders_.end());
     s.queued = false;
@@ -566,6 +567,7 @@ void PhysicsWorld::Teleport(Rigidbody* b, const btTransform& objectPose) {
   s.body->setWorldTransform(t);
   s.body->setInterpolationWorldTransform(t);
   s.body->activate();
+  s.lastMoved = stepping_ ? stepCount_ : stepCount_ + 1;
   world_->updateSingleAabb(s.body.get());
 }
 
@@ -620,7 +622,7 @@ void PhysicsWorld::PlaceCollider(Collider* c) {
     flags |= kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
-    o->forceActivationState(kinematic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    o->forceActivationState(ISLAND_SLEEPING);  // woken for the steps in which it moves
     o->setWorldTransform(ColliderWorldPose(c));
     o->setInterpolationWorldTransform(o->getWorldTransform());
     world_->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -714,7 +716,8 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
   world_->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   s.inWorld = true;
   if (s.kinematic) {
-    rb->forceActivationState(DISABLE_DEACTIVATION);
+    rb->forceActivationState(ACTIVE_TAG);
+    s.lastMoved = stepCount_ + 1;
   } else {
     rb->forceActivationState(ACTIVE_TAG);
     rb->activate(true);
@@ -750,7 +753,8 @@ void PhysicsWorld::SyncBodyFields(Rigidbody* b, bool force) {
     if (readd) {
       world_->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
       if (kin) {
-        rb->forceActivationState(DISABLE_DEACTIVATION);
+        rb->forceActivationState(ACTIVE_TAG);
+        s.lastMoved = stepCount_ + 1;
       } else {
         rb->forceActivationState(ACTIVE_TAG);
         rb->activate(true);
@@ -796,6 +800,7 @@ void PhysicsWorld::ApplyBodyRequests(Rigidbody* b) {
       target.setOrigin(target.getOrigin() + target.getBasis() * s.com);
       rb->setWorldTransform(target);  // Bullet derives the velocity from the old pose
       s.moved = true;
+      s.lastMoved = stepCount_;
     }
     s.hasMovePosition = s.hasMoveRotation = false;
     return;
@@ -910,9 +915,18 @@ void PhysicsWorld::SyncCollider(Collider* c) {
       btCollisionObject* o = s.object.get();
       o->setCollisionFlags((o->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                            btCollisionObject::CF_KINEMATIC_OBJECT);
-      o->forceActivationState(DISABLE_DEACTIVATION);
     }
     UpdateStandalonePose(c);
+    if (!s.trigger) {
+      // Awake while it moves (so it wakes what it touches), asleep again after, so that what
+      // rests on it can sleep too.
+      s.lastMoved = stepCount_;
+      btCollisionObject* o = s.object.get();
+      if (o->getActivationState() == ISLAND_SLEEPING) {
+        o->forceActivationState(ACTIVE_TAG);
+        awakeMovers_.push_back(c);
+      }
+    }
   }
   s.version = t->version();
 }
@@ -920,6 +934,17 @@ void PhysicsWorld::SyncCollider(Collider* c) {
 void PhysicsWorld::SyncFromTransforms() {
   Prepare();
   if (matrixChanged_) RefreshProxies();
+  for (size_t i = 0; i < awakeMovers_.size();) {
+    Collider* c = awakeMovers_[i];
+    auto& s = StateOf(c);
+    if (s.lastMoved >= stepCount_) {
+      ++i;
+      continue;
+    }
+    if (s.inWorld) s.object->forceActivationState(ISLAND_SLEEPING);
+    awakeMovers_[i] = awakeMovers_.back();
+    awakeMovers_.pop_back();
+  }
   for (Rigidbody* b : bodies_) {
     auto& s = StateOf(b);
     if (!s.inWorld) continue;
@@ -934,6 +959,19 @@ void PhysicsWorld::SyncFromTransforms() {
     if (t->version() != s.version) {
       Teleport(b, PoseOf(t));
       s.version = t->version();
+    }
+    if (s.kinematic) {
+      // Kinematic bodies sleep between moves: a resting one must not keep its load awake.
+      btRigidBody* rb = s.body.get();
+      bool moving = s.lastMoved >= stepCount_ || s.hasMovePosition || s.hasMoveRotation;
+      if (moving) {
+        if (rb->getActivationState() != ACTIVE_TAG) rb->forceActivationState(ACTIVE_TAG);
+      } else if (rb->getActivationState() != ISLAND_SLEEPING) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->setInterpolationWorldTransform(rb->getWorldTransform());
+        rb->forceActivationState(ISLAND_SLEEPING);
+      }
     }
   }
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(colliders_[i]);
@@ -984,6 +1022,7 @@ void PhysicsWorld::Step(float dt) {
   if (colliders_.empty() && bodies_.empty() && active_.empty()) return;
   EnsureWorld();
   stepping_ = true;
+  ++stepCount_;
   SyncFromTransforms();
   for (Rigidbody* b : bodies_) ApplyBodyRequests(b);
   world_->stepSimulation(dt, 0, dt);

@@ -51,6 +51,7 @@ struct ColliderState {
   Vector3 scale{1, 1, 1};     // absolute world scale the shape was built with
   uint32_t version = 0;       // Transform::version() at the last sync
   int layer = 0;              // layer at the last sync
+  uint64_t lastMoved = 0;     // step in which a moving static collider last moved
 };
 
 struct RigidbodyState {
@@ -79,6 +80,7 @@ struct RigidbodyState {
   btVector3 movePosition{0, 0, 0};
   btQuaternion moveRotation = btQuaternion::getIdentity();
   bool moved = false;  // a kinematic move happened this step: write the pose back
+  uint64_t lastMoved = 0;  // kinematic bodies: the step they last moved in (awake until then)
 };
 
 class PhysicsWorld {
@@ -185,6 +187,8 @@ class PhysicsWorld {
   std::vector<Collider*> queuedColliders_;
   std::vector<Rigidbody*> queuedBodies_;
   bool stepping_ = false;
+  uint64_t stepCount_ = 0;
+  std::vector<Collider*> awakeMovers_;  // moving static colliders awake for this step
 
   // Trigger pairs whose Enter was delivered and whose Exit was not, sorted by key.
   std::vector<Pair> active_;

@@ -96,6 +96,29 @@ TEST_F(PhysicsFixture, KinematicBodyFollowsItsMovingParentAndPushesWhatIsInItsWa
   EXPECT_GT(box->transform()->position().x, 9.5f);
 }
 
+TEST_F(PhysicsFixture, BodiesOnAStillKinematicOrMovedStaticColliderSleepAndWakeWhenItMoves) {
+  Rigidbody* lift = BodyBox("Lift", {0, 0, 0}, 1);
+  lift->isKinematic = true;
+  lift->transform()->SetLocalScale({4, 0.2f, 4});
+  GameObject* shelf = Box("Shelf", {10, 0, 0}, {4, 0.2f, 4});
+  shelf->transform()->SetPosition({10, 0.5f, 0});  // moved once after it was made
+  Rigidbody* a = BodyBox("OnLift", {0, 0.6f, 0});
+  Rigidbody* b = BodyBox("OnShelf", {10, 1.1f, 0});
+  Steps(200);
+  EXPECT_TRUE(a->IsSleeping());
+  EXPECT_TRUE(b->IsSleeping());
+  for (int i = 1; i <= 25; ++i) {
+    lift->MovePosition({0, i * 0.04f, 0});
+    shelf->transform()->SetPosition({10, 0.5f + i * 0.04f, 0});
+    Steps(1);
+  }
+  EXPECT_FALSE(a->IsSleeping());
+  EXPECT_FALSE(b->IsSleeping());
+  EXPECT_NEAR(a->transform()->position().y, 1.6f, 0.05f);  // carried up
+  // A moved static collider teleports (no velocity): it pushes out of itself, lagging a little.
+  EXPECT_GT(b->transform()->position().y, 1.8f);
+}
+
 TEST_F(PhysicsFixture, RemovedBodyLeavesItsColliderAsAStaticOneMovedByItsTransform) {
   Rigidbody* rb = BodyBox("Trash", {0, 3, 0});
   GameObject* trash = rb->gameObject();
