@@ -39,7 +39,8 @@ void SyncChain(const RectTransform* rt) {
 
 const RectTransform* RectTransform::parentRect() const {
   const Transform* p = parent();
-  if (p != parentSeen_) {
+  if (!parentKnown_ || p != parentSeen_) {
+    parentKnown_ = true;
     parentSeen_ = p;
     parentRect_ = dynamic_cast<const RectTransform*>(p);
   }
@@ -118,6 +119,7 @@ void RectTransform::ApplyAnchored(Vector2 ap) {
 void RectTransform::OnSiblingIndexChanged() { ui::MarkGraphicsDirty(); }
 
 void RectTransform::OnParentChanged(bool keptWorldPose) {
+  parentKnown_ = false;
   ui::MarkLayoutDirty();
   ui::MarkGraphicsDirty();
   if (keptWorldPose) {

@@ -100,6 +100,7 @@ class RectTransform : public Transform {
   // The parent seen as a rectangle, re-checked only when the parent changes.
   mutable const Transform* parentSeen_ = nullptr;
   mutable const RectTransform* parentRect_ = nullptr;
+  mutable bool parentKnown_ = false;
   mutable uint64_t sizeEpoch_ = 0;
   mutable Vector2 sizeCache_;
   Ref<Canvas> drivingCanvas_;
