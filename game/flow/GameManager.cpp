@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "game/flow/FacadeCalls.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -14,20 +15,16 @@ namespace {
 // The only places that reach the ads facade and the analytics service. Each one fails (throws)
 // when its layer has no live single instance, exactly like a call on a missing instance; the
 // pass-throughs below turn every failure into a log line. The ads and services layers plug in
-// here without any other game code knowing about them.
+// through FacadeCalls, which the menus and the level UI share, without any other game code
+// knowing about them.
 
 void ForwardShowAdsWithADLoading(float time, bool considerTime) {
-  (void)time;
-  (void)considerTime;
-  throw std::runtime_error("no ads facade instance");
+  FacadeCalls::ShowAdsWithADLoading(time, considerTime);
 }
 
-void ForwardShowRewardedAds() { throw std::runtime_error("no ads facade instance"); }
+void ForwardShowRewardedAds() { FacadeCalls::ShowRewardedAds(); }
 
-void ForwardLogScreen(const std::string& str) {
-  (void)str;
-  throw std::runtime_error("no analytics instance");
-}
+void ForwardLogScreen(const std::string& str) { FacadeCalls::LogScreen(str); }
 
 }  // namespace
 
