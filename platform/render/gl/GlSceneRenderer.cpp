@@ -306,7 +306,7 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
   viewProj_ = proj * view;
   Vector3 camPos = cam.transform() ? cam.transform()->position() : Vector3{};
 
-  // Cull and sort: opaque by material then mesh (fewer state changes), transparent far to near.
+  // Cull and sort.
   opaque_.clear();
   transparent_.clear();
   for (const Object& o : objects_) {
@@ -321,9 +321,11 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
       else opaque_.push_back(it);
     }
   }
+  // Near to far: software rasterisers reject hidden pixels before shading them, and fill
+  // costs far more than state changes there.
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-    if (a.mat != b.mat) return a.mat < b.mat;
-    return a.obj->mesh < b.obj->mesh;
+    if (a.dist != b.dist) return a.dist < b.dist;
+    return a.mat < b.mat;
   });
   std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
 

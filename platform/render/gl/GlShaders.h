@@ -154,26 +154,28 @@ void main() { oColor = uColor; }
 // [SECTION] sky gradient, drawn behind everything at the far plane
 
 inline constexpr const char* kSkyVs = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  // The view ray through a far-plane point varies linearly across the screen, so it can be
+  // worked out per vertex; only the gradient is per pixel.
+  vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = w.xyz / w.w - uCamPos;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFs = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
+in vec3 vDir;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec4 oColor;
 void main() {
-  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(w.xyz / w.w - uCamPos);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(d.y, 0.6)) : mix(uHorizon, uGround, min(-d.y * 4.0, 1.0));
+  float y = normalize(vDir).y;
+  vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, sqrt(y)) : mix(uHorizon, uGround, min(-y * 4.0, 1.0));
   oColor = vec4(c, 1.0);
 }
 )";

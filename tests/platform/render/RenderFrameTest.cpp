@@ -231,3 +231,62 @@ TEST_F(RenderTest, ScreenshotWritesADecodablePng) {
   EXPECT_FALSE(Renderer::Screenshot("/nonexistent-dir/x.png"));
   std::filesystem::remove(path);
 }
+
+TEST_F(RenderTest, CopiesAndChangedMeshesGetTheirOwnGpuData) {
+  MakeCamera({0, 0, -3}, {0, 0, 0})->clearFlags = CameraClearFlags::SolidColor;
+  auto red = std::make_shared<Texture>(4, 4, Color::red());
+  auto left = Material::FromColor(Color::white(), "Unlit");
+  left->mainTexture = red;
+  Box("Left", {-0.8f, 0, 0}, {1, 1, 1}, left, "Quad");
+  Render();  // red is on the GPU now; a copy carries its handle
+  auto copy = std::make_shared<Texture>(*red);
+  copy->Fill(Color::green());
+  auto right = Material::FromColor(Color::white(), "Unlit");
+  right->mainTexture = copy;
+  Box("Right", {0.8f, 0, 0}, {1, 1, 1}, right, "Quad");
+  Frame f = Render();
+  EXPECT_GT(f.At(kW / 2 - 60, kH / 2).r, 0.9f);
+  EXPECT_GT(f.At(kW / 2 + 60, kH / 2).g, 0.9f);
+
+  // A mesh changed in place (version bumped) is uploaded again.
+  auto tri = std::make_shared<Mesh>(*Mesh::Primitive("Quad"));
+  GameObject* go = Box("Changing", {0, 0, -1}, {1, 1, 1}, Material::FromColor(Color(0, 0, 1), "Unlit"), "Quad");
+  go->GetComponent<MeshFilter>()->mesh = tri;
+  EXPECT_GT(Render().At(kW / 2, kH / 2).b, 0.9f);
+  for (auto& v : tri->vertices) v.x += 5;  // moved out of sight
+  ++tri->version;
+  EXPECT_LT(Render().At(kW / 2, kH / 2).b, 0.5f);
+
+  // Dropping assets that are on the GPU is safe; their slots are freed on the next frame.
+  go->GetComponent<MeshFilter>()->mesh.reset();
+  tri.reset();
+  right->mainTexture.reset();
+  copy.reset();
+  Render();
+}
+
+TEST_F(RenderTest, FrameReadoutShowsWhenAsked) {
+  BuildRoom();
+  Frame plain = Render();
+  Renderer::SetShowFrameStats(true);
+  Frame shown = Render();
+  Renderer::SetShowFrameStats(false);
+  EXPECT_GT(shown.CountDiff(plain, 0, 0, kW, 30), 200);  // the top strip
+  EXPECT_EQ(shown.CountDiff(plain, 0, 60, kW, kH), 0);
+  EXPECT_GT(Renderer::stats().frames, 0);
+  EXPECT_GT(Renderer::stats().drawCalls, 5);
+}
+
+TEST(RenderNullTest, HeadlessRunsDrawNothingAndRefuseScreenshots) {
+  // A process of its own would start here; this one has a GL back-end, so swap to null and back.
+  Renderer::InitNull();
+  EXPECT_FALSE(Renderer::usesGpu());
+  EXPECT_STREQ(Renderer::backendName(), "null");
+  Renderer::RenderFrame();
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  EXPECT_FALSE(Renderer::ReadPixels(px, w, h));
+  EXPECT_FALSE(Renderer::Screenshot("/tmp/vostrel_never.png"));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/vostrel_never.png"));
+  Renderer::InitOffscreen(kW, kH);
+}

@@ -23,14 +23,17 @@ class WindowTest : public ::testing::Test {
     QualitySettings::Reset();
     QualitySettings::SetQualityLevel(0);
     if (!Window::Open(kW, kH, "Vostrel test", true)) GTEST_SKIP() << "the window does not open here";
+    opened_ = true;
     Input::Reset();
   }
   void TearDown() override {
+    if (!opened_) return;
     Window::Close();
     Engine::Shutdown();
     // The pixel tests of this binary go on offscreen.
     Renderer::InitOffscreen(kW, kH);
   }
+  bool opened_ = false;
 
   static void Push(SDL_Event e) {
     e.common.timestamp = SDL_GetTicks();
