@@ -164,8 +164,9 @@ struct Walker {
   bool screen;
   float ppu;          // canvas reference pixels per unit
   float textDensity;  // raster pixels per canvas unit
-  std::vector<Vector2> tri, uv;
-  TextLayoutResult layout;
+  std::vector<Vector2>& tri;
+  std::vector<Vector2>& uv;
+  TextLayoutResult& layout;
 
   // The clip of the masks above `go` (not on it); false when nothing clips.
   bool MaskClip(const GameObject* go, Rect& clip) {
@@ -323,8 +324,11 @@ float CanvasRenderer::TextPixelsPerUnit(const Canvas& root) {
 }
 
 void CanvasRenderer::BuildCanvas(Canvas& root, UiDrawList& out) {
+  // Scratch buffers live on: the UI is rebuilt every frame.
+  thread_local std::vector<Vector2> tri, uv;
+  thread_local TextLayoutResult layout;
   Walker w{out, root.renderMode != RenderMode::WorldSpace, root.referencePixelsPerUnit,
-           TextPixelsPerUnit(root), {}, {}, {}};
+           TextPixelsPerUnit(root), tri, uv, layout};
   thread_local std::vector<Graphic*> graphics;
   graphics.clear();
   root.CollectGraphics(graphics);

@@ -7,9 +7,10 @@
 
 namespace eng {
 
-std::u32string TextLayout::DecodeUtf8(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
+namespace {
+
+void DecodeInto(std::string_view s, std::u32string& out) {
+  out.clear();
   size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -39,6 +40,13 @@ std::u32string TextLayout::DecodeUtf8(std::string_view s) {
     out.push_back(cp);
     i += len;
   }
+}
+
+}  // namespace
+
+std::u32string TextLayout::DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  DecodeInto(s, out);
   return out;
 }
 
@@ -135,7 +143,9 @@ void TextLayout::Layout(std::string_view utf8, const TextSettings& s, TextLayout
   out.scale = m.scale;
   if (!m.font->valid() || utf8.empty()) return;
 
-  std::u32string text = DecodeUtf8(utf8);
+  // Buffers reused between calls: layout runs for every text every frame.
+  thread_local std::u32string text;
+  DecodeInto(utf8, text);
   thread_local std::vector<Range> ranges;
   float maxWidth = s.horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(0.0f, s.size.x) : -1;
   BreakLines(text, m, maxWidth, ranges);
@@ -194,7 +204,7 @@ Vector2 TextLayout::PreferredSize(std::string_view utf8, const TextSettings& s) 
   TextSettings t = s;
   t.horizontalOverflow = HorizontalWrapMode::Overflow;
   t.verticalOverflow = VerticalWrapMode::Overflow;
-  TextLayoutResult r;
+  thread_local TextLayoutResult r;
   Layout(utf8, t, r);
   return {r.width, r.height};
 }

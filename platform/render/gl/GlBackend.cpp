@@ -65,7 +65,8 @@ void GlBackend::RenderFrame() {
   CanvasRenderer::Build(screenUi_, worldUi_);
   scene_.GatherFrame(*res_, &worldUi_);
 
-  std::vector<Camera*> cams(Camera::allCameras().begin(), Camera::allCameras().end());
+  std::vector<Camera*>& cams = cameras_;
+  cams.assign(Camera::allCameras().begin(), Camera::allCameras().end());
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   RenderQuality rtq = q;
   rtq.msaaSamples = 1;

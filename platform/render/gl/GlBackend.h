@@ -15,6 +15,10 @@
 #include "platform/render/gl/GlTarget.h"
 #include "platform/render/gl/GlUiRenderer.h"
 
+namespace eng {
+class Camera;
+}
+
 namespace eng::gl {
 
 class GlBackend : public RenderBackend {
@@ -43,6 +47,7 @@ class GlBackend : public RenderBackend {
   GlUiRenderer ui_;
   GlTarget frame_, sceneTarget_, resolve_;
   UiDrawList screenUi_, worldUi_, readout_;
+  std::vector<Camera*> cameras_;
   FrameStats stats_;
   std::chrono::steady_clock::time_point lastFrame_{};
   double smoothedFrameMs_ = 0, smoothedRenderMs_ = 0;

@@ -193,13 +193,14 @@ void GlSceneRenderer::ShadowPass(Camera& cam, const RenderQuality& q, FrameStats
   zmin = std::max(zmin, c.z - r - 200.0f);
 
   int res = q.shadowResolution;
-  if (res != shadowRes_ || q.softShadows != shadowSoft_ || !shadowTex_) {
+  const bool soft = q.softShadows && sun->shadows == LightShadows::Soft;
+  if (res != shadowRes_ || soft != shadowSoft_ || !shadowTex_) {
     if (!shadowTex_) glGenTextures(1, &shadowTex_);
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     if (res != shadowRes_)
       glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, res, res, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    GLint filter = q.softShadows ? GL_LINEAR : GL_NEAREST;
+    GLint filter = soft ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -211,15 +212,35 @@ void GlSceneRenderer::ShadowPass(Camera& cam, const RenderQuality& q, FrameStats
     glDrawBuffers(0, nullptr);
     glReadBuffer(GL_NONE);
     shadowRes_ = res;
-    shadowSoft_ = q.softShadows;
+    shadowSoft_ = soft;
   }
 
   // Snap the centre to whole texels so edges do not crawl as the camera moves.
   float texel = 2 * r / res;
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
+  float x0 = c.x - r, x1 = c.x + r, y0 = c.y - r, y1 = c.y + r;
+  // Rooms are much smaller than the shadowed part of the view: when everything drawn fits in
+  // less, the map covers just that (and, not moving with the camera, does not shimmer).
+  Vector3 smin{1e30f, 1e30f, 1e30f}, smax{-1e30f, -1e30f, -1e30f};
+  for (const Object& o : objects_)
+    for (int i = 0; i < 8; ++i) {
+      Vector3 p = inv * Vector3{i & 1 ? o.wmax.x : o.wmin.x, i & 2 ? o.wmax.y : o.wmin.y, i & 4 ? o.wmax.z : o.wmin.z};
+      smin = {std::min(smin.x, p.x), std::min(smin.y, p.y), std::min(smin.z, p.z)};
+      smax = {std::max(smax.x, p.x), std::max(smax.y, p.y), std::max(smax.z, p.z)};
+    }
+  if (smin.x < smax.x && smin.y < smax.y) {
+    const float step = 1.0f / 8;  // bounds on a coarse grid: small moves of props change nothing
+    x0 = std::max(x0, std::floor(smin.x / step) * step);
+    x1 = std::min(x1, std::ceil(smax.x / step) * step);
+    y0 = std::max(y0, std::floor(smin.y / step) * step);
+    y1 = std::min(y1, std::ceil(smax.y / step) * step);
+    if (x1 - x0 < step || y1 - y0 < step) return;  // nothing drawn lies in the shadowed view
+    zmax = std::min(zmax, smax.z + 0.5f);
+    zmin = std::max(zmin, smin.z - 0.5f);
+  }
   Matrix4x4 view = Matrix4x4::TRS({}, lq, {1, 1, -1}).Inverse();
-  Matrix4x4 proj = Matrix4x4::Ortho(c.x - r, c.x + r, c.y - r, c.y + r, zmin, zmax);
+  Matrix4x4 proj = Matrix4x4::Ortho(x0, x1, y0, y1, zmin, zmax);
   Matrix4x4 lvp = proj * view;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -254,6 +275,8 @@ void GlSceneRenderer::ShadowPass(Camera& cam, const RenderQuality& q, FrameStats
   bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
   bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
   shadowMat_ = bias * lvp;
+  // The light's bias is in world units along its direction; the map's depth spans zmax - zmin.
+  shadowBias_ = std::max(0.0f, sun->shadowBias) / std::max(1e-3f, zmax - zmin);
   haveShadow_ = true;
 }
 
@@ -381,6 +404,7 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
     glUniformMatrix4fv(surface_.Loc("uShadowMat"), 1, GL_FALSE, shadowMat_.m);
     glUniform2f(surface_.Loc("uShadowTexel"), 1.0f / shadowRes_, 1.0f / shadowRes_);
     glUniform1f(surface_.Loc("uShadowStrength"), Mathf::Clamp01(sun->shadowStrength));
+    glUniform1f(surface_.Loc("uShadowBias"), shadowBias_);
   }
 
   glEnable(GL_DEPTH_TEST);

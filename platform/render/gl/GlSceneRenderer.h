@@ -67,6 +67,7 @@ class GlSceneRenderer {
   bool shadowSoft_ = false;
   bool haveShadow_ = false;
   Matrix4x4 shadowMat_;
+  float shadowBias_ = 0;
   Matrix4x4 viewProj_;
 
   std::vector<Object> objects_;

@@ -47,6 +47,7 @@ uniform int uShadowMode;  // 0 none, 1 one tap, 2 filtered
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
+uniform float uShadowBias;   // depth units
 uniform int uPointCount;
 uniform vec4 uPointPos[4];   // xyz, range
 uniform vec3 uPointColor[4];
@@ -59,7 +60,7 @@ float Shadow(vec3 n) {
   vec3 p = vShadow.xyz / vShadow.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - max(dot(n, uSunDir), 0.0);
-  p.z -= 0.0008 + 0.003 * slope;
+  p.z -= uShadowBias * (0.5 + slope);
   float lit;
   if (uShadowMode == 2) {
     vec2 o = uShadowTexel * 0.75;
