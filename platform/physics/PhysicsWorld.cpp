@@ -223,25 +223,71 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   }
 };
 
+bool Ignored(const Collider* c, const Transform* ignore) {
+  return ignore && c && c->transform()->IsChildOf(ignore);
+}
+
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
   uint32_t mask = 0;
   bool hitTriggers = false;
+  const Transform* ignore = nullptr;
+  btVector3 forward{0, 0, 0};  // non-zero: skip surfaces moved away from
   const btCollisionObject* best = nullptr;
   Collider* collider = nullptr;
   btVector3 normal{0, 0, 0}, point{0, 0, 0};
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, hitTriggers, nullptr);
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (ignore && o->getUserIndex() == kKindCollider && Ignored(static_cast<const Collider*>(o->getUserPointer()), ignore))
+      return false;
+    return QueryAccepts(o, mask, hitTriggers, nullptr);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     Collider* c = ResolveCollider(r.m_hitCollisionObject, r.m_localShapeInfo, nullptr);
-    if (!c || !LayerIn(mask, c->gameObject()->layer)) return m_closestHitFraction;
+    if (!c || !LayerIn(mask, c->gameObject()->layer) || Ignored(c, ignore)) return m_closestHitFraction;
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (!forward.isZero() && n.dot(forward) >= 0) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
     best = r.m_hitCollisionObject;
     collider = c;
-    normal = normalInWorld ? r.m_hitNormalLocal : best->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = n;
     point = r.m_hitPointLocal;
     return r.m_hitFraction;
+  }
+};
+
+// The deepest overlap of a probe shape with the world, and the way out of it.
+struct PenetrationCollector : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* probe = nullptr;
+  uint32_t mask = 0;
+  const Transform* ignore = nullptr;
+  btScalar depth = 0;
+  btVector3 out{0, 0, 0};
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == probe) return false;
+    if (o->getUserIndex() == kKindCollider && Ignored(static_cast<const Collider*>(o->getUserPointer()), ignore))
+      return false;
+    return QueryAccepts(o, mask, false, nullptr);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    if (cp.getDistance() >= 0) return 0;
+    bool probeIsA = w0->getCollisionObject() == probe;
+    const btCollisionObjectWrapper* other = probeIsA ? w1 : w0;
+    Collider* c = ContactColliderOf(other);
+    if (!c || Ignored(c, ignore) || !LayerIn(mask, c->gameObject()->layer)) return 0;
+    if (-cp.getDistance() > depth) {
+      depth = -cp.getDistance();
+      out = probeIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    }
+    return 0;
+  }
+  static Collider* ContactColliderOf(const btCollisionObjectWrapper* w) {
+    if (auto* c = static_cast<Collider*>(w->getCollisionShape()->getUserPointer())) return c;
+    const btCollisionObject* o = w->getCollisionObject();
+    return o->getUserIndex() == kKindCollider ? static_cast<Collider*>(o->getUserPointer()) : nullptr;
   }
 };
 
@@ -1199,7 +1245,8 @@ int PhysicsWorld::Raycast(const btVector3& from, const btVector3& dir, float max
 }
 
 int PhysicsWorld::Sweep(const btConvexShape& shape, const btTransform& from, const btVector3& dir,
-                        float maxDistance, int layerMask, bool hitTriggers, RaycastHit* out) {
+                        float maxDistance, int layerMask, bool hitTriggers, RaycastHit* out, const Transform* ignore,
+                        bool forwardOnly) {
   if (!(maxDistance > 0) || dir.fuzzyZero()) return 0;
   Prepare();
   if (!world_) return 0;
@@ -1210,6 +1257,8 @@ int PhysicsWorld::Sweep(const btConvexShape& shape, const btTransform& from, con
   SweepCollector cb;
   cb.mask = static_cast<uint32_t>(layerMask);
   cb.hitTriggers = hitTriggers;
+  cb.ignore = ignore;
+  if (forwardOnly) cb.forward = d;
   world_->convexSweepTest(&shape, from, to, cb);
   if (!cb.best || !cb.collider) return 0;
   RaycastHit& h = *out;
@@ -1224,6 +1273,24 @@ int PhysicsWorld::Sweep(const btConvexShape& shape, const btTransform& from, con
   h.barycentricCoordinate = {};
   h.triangleIndex = -1;
   return 1;
+}
+
+btVector3 PhysicsWorld::Depenetrate(const btConvexShape& shape, btVector3 at, int layerMask, const Transform* ignore) {
+  Prepare();
+  if (!world_) return at;
+  for (int i = 0; i < 4; ++i) {
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+    PenetrationCollector cb;
+    cb.probe = &probe;
+    cb.mask = static_cast<uint32_t>(layerMask);
+    cb.ignore = ignore;
+    world_->contactTest(&probe, cb);
+    if (cb.depth < 1e-4f) break;
+    at += cb.out * (cb.depth + 1e-4f);
+  }
+  return at;
 }
 
 int PhysicsWorld::Overlap(const btCollisionShape& shape, const btTransform& at, int layerMask, bool hitTriggers,

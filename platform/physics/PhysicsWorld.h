@@ -105,8 +105,13 @@ class PhysicsWorld {
   // [SECTION] queries
   int Raycast(const btVector3& from, const btVector3& dir, float maxDistance, int layerMask, bool hitTriggers,
               RaycastHit* out, int capacity, const Collider* only = nullptr);
+  // `ignore`: colliders on this transform and below are not hit (a character's own parts);
+  // `forwardOnly`: surfaces the shape already touches and moves away from are not hits.
   int Sweep(const btConvexShape& shape, const btTransform& from, const btVector3& dir, float maxDistance,
-            int layerMask, bool hitTriggers, RaycastHit* out);
+            int layerMask, bool hitTriggers, RaycastHit* out, const Transform* ignore = nullptr,
+            bool forwardOnly = false);
+  // Where `shape` at `at` has to go to stop overlapping non-trigger colliders of layerMask.
+  btVector3 Depenetrate(const btConvexShape& shape, btVector3 at, int layerMask, const Transform* ignore);
   int Overlap(const btCollisionShape& shape, const btTransform& at, int layerMask, bool hitTriggers,
               Collider** out, int capacity);
   Bounds BoundsOf(const Collider* c) const;
