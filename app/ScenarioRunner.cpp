@@ -642,7 +642,7 @@ void AddLevelCommands(Tables& t) {
     return eng::InputScript::busy() ? R::Wait : R::Next;
   });
   Put(t, "call", 2, -1,
-      "call PATH Type.Op [ARGS...]  -- run a registered operation (arguments as JSON or plain words)",
+      "call PATH [Type.]Op [ARGS...]  -- run a registered operation (arguments as JSON or plain words)",
       [](Call& c) {
         eng::GameObject* go = eng::GameObject::Find(c.args[1]);
         if (!go) {
@@ -656,18 +656,25 @@ void AddLevelCommands(Tables& t) {
         }
         json args = json::array();
         for (size_t i = 3; i < c.args.size(); ++i) args.push_back(ParseArg(c.args[i]));
-        std::string err;
-        for (auto& comp : go->components()) {
-          if (!type.empty()) {
-            eng::Component* match = eng::data::FindComponentByType(go, type);
-            if (!match) break;
-            if (eng::data::CallOp(match, op, args, &err)) return R::Next;
-            c.error = "call: " + err;
-            return R::Fail;
+        eng::Component* target = nullptr;
+        if (!type.empty()) {
+          target = eng::data::FindComponentByType(go, type);
+        } else {
+          for (auto& comp : go->components()) {
+            const eng::data::TypeInfo* ti = eng::data::Registry::TypeOf(comp.get());
+            if (ti && ti->FindOp(op)) {
+              target = comp.get();
+              break;
+            }
           }
-          if (eng::data::CallOp(comp.get(), op, args, &err)) return R::Next;
         }
-        c.error = "call: no component of \"" + c.args[1] + "\" runs " + c.args[2] + (err.empty() ? "" : ": " + err);
+        if (!target) {
+          c.error = "call: no component of \"" + c.args[1] + "\" has " + c.args[2];
+          return R::Fail;
+        }
+        std::string err;
+        if (eng::data::CallOp(target, op, args, &err)) return R::Next;
+        c.error = "call: " + err;
         return R::Fail;
       });
   Put(t, "setting", 2, 4,

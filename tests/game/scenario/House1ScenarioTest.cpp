@@ -87,6 +87,18 @@ TEST_F(House1, PressingAHiddenContextButtonFails) {
   EXPECT_EQ(runner.FailureText(), "t.txt:3: the first context button is not shown");
 }
 
+TEST_F(House1, CallRunsARegisteredOperation) {
+  std::string err;
+  ASSERT_TRUE(runner.LoadText("wait 0.5\ncall Managers TaskManager.Restart\nexpect panels completePanel\n"
+                              "call Canvas ShowPrompt \"Pick Dustbin First\"\nexpect prompt \"Pick Dustbin First\"\n"
+                              "call Managers Fly\n",
+                              "t.txt", err))
+      << err;
+  EXPECT_EQ(Play(), 1);
+  EXPECT_EQ(eng::SettingsStore::GetInt("UnlockedMails"), 1);
+  EXPECT_EQ(runner.FailureText(), "t.txt:6: call: no component of \"Managers\" has Fly");
+}
+
 // The program itself: --headless --scene House_1 --script prints the dump lines and exits 0.
 TEST(House1Program, RunsTheExampleScript) {
   std::string dataDir = gametest::FreshDataDir("house1_program");
