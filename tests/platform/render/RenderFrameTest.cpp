@@ -290,3 +290,25 @@ TEST(RenderNullTest, HeadlessRunsDrawNothingAndRefuseScreenshots) {
   EXPECT_FALSE(std::filesystem::exists("/tmp/vostrel_never.png"));
   Renderer::InitOffscreen(kW, kH);
 }
+
+TEST_F(RenderTest, WorldSpaceCanvasDrawsInTheSceneBehindNearerObjects) {
+  Camera* cam = MakeCamera({0, 0, -4}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color::black();
+  GameObject* canvas = GameObject::CreateWith<RectTransform>("WorldCanvas");
+  Canvas* c = canvas->AddComponent<Canvas>();
+  c->renderMode = RenderMode::WorldSpace;
+  canvas->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+  RT(canvas)->SetSizeDelta({200, 200});  // 2 x 2 world units at the origin
+  GameObject* panel = GameObject::CreateWith<RectTransform>("Panel");
+  panel->transform()->SetParent(canvas->transform(), false);
+  RT(panel)->SetSizeDelta({200, 200});
+  panel->AddComponent<Image>()->color = Color(0, 1, 0);
+  Frame f = Render();
+  EXPECT_GT(f.At(kW / 2, kH / 2).g, 0.9f);
+  // A cube between the camera and the canvas hides it.
+  Box("Blocker", {0, 0, -1.5f}, {0.3f, 0.3f, 0.3f}, Material::FromColor(Color::red(), "Unlit"));
+  f = Render();
+  EXPECT_GT(f.At(kW / 2, kH / 2).r, 0.9f);
+  EXPECT_GT(f.At(kW / 2 + 25, kH / 2).g, 0.9f);
+}
