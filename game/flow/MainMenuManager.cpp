@@ -22,6 +22,10 @@ void LogFailure(const char* what, const std::exception* e) {
 }  // namespace
 
 void MainMenuManager::Start() {
+  // The global pause outlives scenes: a menu that came back while it is on shows it, so the
+  // first press of the switch turns sound back on instead of doing nothing.
+  soundPauseToggle = eng::AudioListener::pause;
+  ShowSoundIcon();
   if (eng::SettingsStore::GetInt("Language") == 0) {
     eng::SettingsStore::SetInt("Language", 1);
     Performance_Setting* settings = Performance_Setting::Instance();
@@ -91,12 +95,16 @@ void MainMenuManager::AddCoins() {
 
 void MainMenuManager::SoundOnOff() {
   soundPauseToggle = !soundPauseToggle;
-  const size_t icon = soundPauseToggle ? 1 : 0;
-  if (eng::Image* img = soundImg.Get()) {
-    if (icon < soundOnOff.size()) img->SetSprite(soundOnOff[icon]);
-    else eng::Log::Error("MainMenuManager: soundOnOff has no icon " + std::to_string(icon));
-  }
+  ShowSoundIcon();
   eng::AudioListener::SetPause(soundPauseToggle);
+}
+
+void MainMenuManager::ShowSoundIcon() {
+  const size_t icon = soundPauseToggle ? 1 : 0;
+  eng::Image* img = soundImg.Get();
+  if (!img) return;
+  if (icon < soundOnOff.size()) img->SetSprite(soundOnOff[icon]);
+  else eng::Log::Error("MainMenuManager: soundOnOff has no icon " + std::to_string(icon));
 }
 
 void MainMenuManager::OpenSettings() {

@@ -21,7 +21,7 @@ class MainMenuManager : public eng::Component {
   eng::Ref<eng::Text> cashText;  // the cash display; written only by AddCoins
   eng::Ref<eng::Image> soundImg;  // the sound switch's icon
   std::vector<std::shared_ptr<eng::Sprite>> soundOnOff;  // [0] while sound plays, [1] while paused
-  bool soundPauseToggle = false;  // whether sound is paused; false each time the menu loads
+  bool soundPauseToggle = false;  // whether sound is paused; taken from the global pause at start
 
   void Start() override;
 
@@ -55,4 +55,7 @@ class MainMenuManager : public eng::Component {
 
   // How the cash display writes an amount: two decimals ("100.00").
   static std::string FormatCash(float cash);
+
+ private:
+  void ShowSoundIcon();
 };

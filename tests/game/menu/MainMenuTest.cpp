@@ -110,6 +110,17 @@ TEST_F(MainMenu, TheSoundSwitchPausesEveryThingAndTwoPressesRestoreIt) {
   EXPECT_EQ(menu->soundImg->sprite, icons[0]);
 }
 
+TEST_F(MainMenu, AMenuThatComesBackWhileSoundIsPausedShowsItAndOnePressResumes) {
+  menu->SoundOnOff();
+  ASSERT_TRUE(AudioListener::pause);
+  Launch();  // the global pause holds across scenes
+  EXPECT_TRUE(menu->soundPauseToggle);
+  EXPECT_EQ(menu->soundImg->sprite, menu->soundOnOff[1]);
+  menu->SoundOnOff();
+  EXPECT_FALSE(AudioListener::pause);
+  EXPECT_EQ(menu->soundImg->sprite, menu->soundOnOff[0]);
+}
+
 TEST_F(MainMenu, PlayLoadsTheOfficeAndAsksForAnInterstitial) {
   menu->Play();
   EXPECT_EQ(facade.interstitials, 1);
