@@ -7,11 +7,35 @@
 namespace eng {
 namespace {
 
+// Decoded here rather than by fribidi: its decoder trusts lead bytes, so a sequence cut off at
+// the end of the text reads past it. A malformed byte (cut-off, stray continuation, overlong,
+// surrogate, beyond U+10FFFF) becomes U+FFFD.
 std::vector<FriBidiChar> ToUnicode(std::string_view utf8) {
-  std::vector<FriBidiChar> u(utf8.size() + 1);
-  FriBidiStrIndex n = fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, utf8.data(),
-                                                 static_cast<FriBidiStrIndex>(utf8.size()), u.data());
-  u.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  std::vector<FriBidiChar> u;
+  u.reserve(utf8.size());
+  const size_t n = utf8.size();
+  for (size_t i = 0; i < n;) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      u.push_back(c);
+      ++i;
+      continue;
+    }
+    size_t more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    FriBidiChar cp = c & (0x3F >> more);
+    bool ok = more > 0 && more < n - i;
+    for (size_t k = 1; ok && k <= more; ++k) {
+      const auto b = static_cast<unsigned char>(utf8[i + k]);
+      ok = (b & 0xC0) == 0x80;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (ok) {
+      static constexpr FriBidiChar kLeast[] = {0, 0x80, 0x800, 0x10000};
+      ok = cp >= kLeast[more] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    }
+    u.push_back(ok ? cp : 0xFFFD);
+    i += ok ? more + 1 : 1;
+  }
   return u;
 }
 

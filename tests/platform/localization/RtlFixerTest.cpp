@@ -1,8 +1,12 @@
 // The right-to-left fix-up: visual order and Arabic presentation forms, checked code point by
 // code point against the Unicode joining rules worked out by hand.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/localization/Localization.h"
 #include "platform/localization/RtlFixer.h"
@@ -66,6 +70,51 @@ TEST(RtlFixerTest, LeftToRightTextIsUntouched) {
     EXPECT_FALSE(RtlFixer::HasRightToLeft(s)) << s;
     EXPECT_EQ(RtlFixer::Fix(s), s) << s;
   }
+}
+
+// A copy of `s` that ends right before an unreadable page: reading past it faults.
+class GuardedText {
+ public:
+  explicit GuardedText(const std::string& s) {
+    page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    mem_ = static_cast<char*>(mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    mprotect(mem_ + page_, page_, PROT_NONE);
+    std::memcpy(mem_ + page_ - s.size(), s.data(), s.size());
+    view_ = std::string_view(mem_ + page_ - s.size(), s.size());
+  }
+  ~GuardedText() { munmap(mem_, 2 * page_); }
+  std::string_view view() const { return view_; }
+
+ private:
+  size_t page_ = 0;
+  char* mem_ = nullptr;
+  std::string_view view_;
+};
+
+TEST(RtlFixerTest, MalformedUtf8BecomesReplacementCharactersWithoutReadingPastTheText) {
+  const std::string la = U({0x0644, 0x0627});
+  const std::string bad = U({0xFFFD});
+  struct Case {
+    std::string input, same;
+  } cases[] = {
+      {la + "\xD8", la + bad},                         // two-byte sequence cut off at the end
+      {la + "\xE2\x80", la + bad + bad},                // three-byte sequence cut off
+      {la + " \xF0\x9F\x98", la + " " + bad + bad + bad},  // four-byte sequence cut off
+      {U({0x0644}) + "\x80" + U({0x0627}), U({0x0644}) + bad + U({0x0627})},  // stray continuation
+      {la + "\xC0\xAF", la + bad + bad},                // overlong '/'
+      {la + "\xED\xA0\x80", la + bad + bad + bad},       // surrogate half
+      {la + "\xF4\x90\x80\x80", la + bad + bad + bad + bad},  // beyond U+10FFFF
+      {la + "\xD8\n" + la, la + bad + "\n" + la},        // cut off at a line end
+  };
+  for (auto& c : cases) {
+    GuardedText g(c.input);
+    EXPECT_TRUE(RtlFixer::HasRightToLeft(g.view()));
+    EXPECT_EQ(RtlFixer::Fix(g.view()), RtlFixer::Fix(c.same)) << c.input;
+  }
+  // Without a right-to-left letter the bytes come back as they are, broken ones included.
+  GuardedText cyrillic("\xD0\x96 \xD9");
+  EXPECT_FALSE(RtlFixer::HasRightToLeft(cyrillic.view()));
+  EXPECT_EQ(RtlFixer::Fix(cyrillic.view()), cyrillic.view());
 }
 
 TEST(RtlFixerTest, TranslateFixesOnlyRightToLeftLanguages) {
