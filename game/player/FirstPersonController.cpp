@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/flow/UIManager.h"
 #include "game/player/TouchJoystick.h"
 #include "game/player/TouchLookArea.h"
 #include "platform/core/GameObject.h"
@@ -91,6 +92,9 @@ void FirstPersonController::Update() {
   AdoptOutsideRotation();
   move_ = {};
   if (!inputEnabled) return;
+  // While the level hides its on-screen controls (a cut-scene), keys and mouse rest too.
+  if (UIManager* ui = UIManager::Instance())
+    if (eng::CanvasGroup* g = ui->controls.Get(); g && !g->interactable) return;
 
   eng::Vector2 look;
   if (mouseLookAlways || eng::Input::GetMouseButton(1))

@@ -2,7 +2,7 @@
 // The first-person player rig: a capsule body that walks on the floor and stops at walls, turned
 // about the vertical axis, with a head that looks up and down (clamped). Input: WASD or arrows
 // and the mouse (while the right button is held) on a desktop; the on-screen stick and look
-// area on a touch screen.
+// area on a touch screen. No input while the level's controls group takes none (cut-scenes).
 //
 //   Player            FirstPersonController, Rigidbody (rotation frozen), CapsuleCollider
 //     Head            pitch; at eye height

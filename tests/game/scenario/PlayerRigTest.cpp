@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/GameManager.h"
+#include "game/flow/UIManager.h"
 #include "game/player/FirstPersonController.h"
 #include "game/support/GameTestSupport.h"
 #include "platform/input/Input.h"
@@ -44,6 +45,16 @@ TEST_F(PlayerRig, WalksOnTheFloorAndStopsAtAWall) {
   Seconds(3.2);
   EXPECT_GT(Pos().x, -4.0f + 0.25f);
   EXPECT_LT(Pos().x, -4.0f + 0.4f);
+}
+
+TEST_F(PlayerRig, NoWalkingWhileTheControlsTakeNoInput) {
+  fpc->Teleport({-0.6f, 0, -2.5f}, 0);
+  Frames(1);
+  eng::Vector3 start = Pos();
+  UIManager::Instance()->controls->interactable = false;
+  eng::InputScript::HoldKey(eng::KeyCode::W, 0.5f);
+  Seconds(0.6);
+  EXPECT_NEAR(eng::Vector3::Distance(Pos(), start), 0, 0.02);
 }
 
 TEST_F(PlayerRig, TheMouseTurnsTheViewWhileTheRightButtonIsHeldAndPitchIsClamped) {
