@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/core/Log.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Texture.h"
@@ -227,6 +228,12 @@ GlTexture& GlResources::NewTexture(Texture& t) {
 void GlResources::Upload(Texture& t, GlTexture& g) {
   glBindTexture(GL_TEXTURE_2D, g.tex);
   const int w = t.width(), h = t.height();
+  if (t.pixels().size() < static_cast<size_t>(w) * h * 4) {
+    // Someone shrank the pixel buffer behind the texture's back: keep what the GPU has.
+    Log::Error("Renderer: texture \"" + t.name + "\" has fewer pixels than its size; not uploaded");
+    t.gpuVersion = t.version;
+    return;
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   bool sameSize = g.width == w && g.height == h && g.hasContent;
   const bool region = sameSize && !t.dirty.all;
@@ -244,8 +251,7 @@ void GlResources::Upload(Texture& t, GlTexture& g) {
     uploaded_ += t.pixels().size();
   } else {
     // Row 0 of the pixels is the bottom row, which is where GL starts too.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t.pixels().size() >= static_cast<size_t>(w) * h * 4 ? t.pixels().data() : nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
     g.width = w;
     g.height = h;
     uploaded_ += t.pixels().size();
