@@ -104,6 +104,20 @@ TEST_F(Office, ALockedRowIgnoresTheClickAndAnOpenOneIsAcceptedIntoItsJob) {
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "House_3");
 }
 
+TEST_F(Office, TheControlsRestWhileTheMailPanelIsOpen) {
+  Enter(-1);
+  gametest::Seconds(0.5);
+  CanvasGroup* controls = UIManager::Instance()->controls.Get();
+  ASSERT_TRUE(controls->interactable);
+  OpenMails();
+  EXPECT_FALSE(controls->interactable);
+  ASSERT_TRUE(InputScript::Click("Canvas/MailPanel/Window/CloseBtn"));
+  gametest::Seconds(0.3);
+  EXPECT_FALSE(MailManager::Instance()->mailPanel->activeInHierarchy());
+  EXPECT_TRUE(controls->interactable);
+  EXPECT_FLOAT_EQ(controls->alpha, 1.0f);
+}
+
 TEST_F(Office, EveryMailHasAJobScene) {
   Enter(4);
   OpenMails();
