@@ -16,6 +16,7 @@ struct RenderQuality {
   int shadowResolution = 1024;
   bool softShadows = false;
   float shadowDistance = 30;
+  bool simpleShading = false;  // no specular highlights (the lightest level)
 };
 
 class GraphicsSettings {

@@ -12,6 +12,8 @@ namespace {
 std::vector<QualityLevel> BuiltIn() {
   QualityLevel low{"Low", {}};
   low.values.shadows = false;
+  low.values.simpleShading = true;
+  low.values.renderScale = 0.8f;
   QualityLevel mid{"Medium", {}};
   mid.values.shadows = true;
   mid.values.shadowResolution = 1024;

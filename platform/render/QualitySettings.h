@@ -1,6 +1,7 @@
 #pragma once
-// Three quality levels, 0 the lightest: "Low" (no shadows, no multisampling), "Medium" (hard
-// shadows) and "High" (soft shadows, 4x multisampling). Levels can be edited before use.
+// Three quality levels, 0 the lightest: "Low" (the 3D view at 0.8 of the screen's resolution,
+// no shadows, no highlights, no multisampling), "Medium" (hard shadows) and "High" (soft
+// shadows, 4x multisampling). Levels can be edited before use.
 #include <string>
 #include <vector>
 

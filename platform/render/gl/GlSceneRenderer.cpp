@@ -81,7 +81,10 @@ void SetColor3(GLint loc, Color c, float k = 1) { glUniform3f(loc, c.r * k, c.g 
 }  // namespace
 
 bool GlSceneRenderer::Init(std::string& error) {
-  if (!surface_.Build("surface", shaders::kSurfaceVs, shaders::kSurfaceFs, error)) return false;
+  if (!surfaceFull_.Build("surface", shaders::kSurfaceVs, shaders::kSurfaceFs, error)) return false;
+  if (!surfaceSimple_.Build("surface (simple)", shaders::kSurfaceVs, shaders::kSurfaceFs, error,
+                            "#define SIMPLE_SHADING 1\n"))
+    return false;
   if (!depth_.Build("depth", shaders::kDepthVs, shaders::kDepthFs, error)) return false;
   if (!outline_.Build("outline", shaders::kOutlineVs, shaders::kOutlineFs, error)) return false;
   if (!sky_.Build("sky", shaders::kSkyVs, shaders::kSkyFs, error)) return false;
@@ -286,6 +289,7 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
                                    const RenderQuality& q, bool stencil, GlResources& res, GlUiRenderer& ui,
                                    FrameStats& st) {
   Camera::SetCurrent(&cam);
+  surface_ = q.simpleShading ? &surfaceSimple_ : &surfaceFull_;
   ShadowPass(cam, q, st);
 
   // The camera's rect is in screen (or target) pixels; the frame may be scaled.
@@ -353,21 +357,21 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
   std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
 
   // Frame constants of the surface shader.
-  surface_.Use();
-  glUniformMatrix4fv(surface_.Loc("uViewProj"), 1, GL_FALSE, viewProj_.m);
-  glUniform3f(surface_.Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
-  glUniform1i(surface_.Loc("uTex"), 0);
-  glUniform1i(surface_.Loc("uShadowMap"), 1);
+  surface_->Use();
+  glUniformMatrix4fv(surface_->Loc("uViewProj"), 1, GL_FALSE, viewProj_.m);
+  glUniform3f(surface_->Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+  glUniform1i(surface_->Loc("uTex"), 0);
+  glUniform1i(surface_->Loc("uShadowMap"), 1);
   Light* sun = Light::Sun();
   if (sun) {
     Vector3 d = -sun->direction().Normalized();
-    glUniform3f(surface_.Loc("uSunDir"), d.x, d.y, d.z);
-    SetColor3(surface_.Loc("uSunColor"), sun->color, sun->intensity);
+    glUniform3f(surface_->Loc("uSunDir"), d.x, d.y, d.z);
+    SetColor3(surface_->Loc("uSunColor"), sun->color, sun->intensity);
   } else {
-    glUniform3f(surface_.Loc("uSunDir"), 0, 1, 0);
-    glUniform3f(surface_.Loc("uSunColor"), 0, 0, 0);
+    glUniform3f(surface_->Loc("uSunDir"), 0, 1, 0);
+    glUniform3f(surface_->Loc("uSunColor"), 0, 0, 0);
   }
-  SetColor3(surface_.Loc("uAmbient"), RenderSettings::ambientLight);
+  SetColor3(surface_->Loc("uAmbient"), RenderSettings::ambientLight);
   {
     thread_local std::vector<Light*> points;
     points.clear();
@@ -385,26 +389,26 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
       float k = points[i]->intensity;
       col[i * 3] = c.r * k, col[i * 3 + 1] = c.g * k, col[i * 3 + 2] = c.b * k;
     }
-    glUniform1i(surface_.Loc("uPointCount"), count);
-    glUniform4fv(surface_.Loc("uPointPos"), 4, pos);
-    glUniform3fv(surface_.Loc("uPointColor"), 4, col);
+    glUniform1i(surface_->Loc("uPointCount"), count);
+    glUniform4fv(surface_->Loc("uPointPos"), 4, pos);
+    glUniform3fv(surface_->Loc("uPointColor"), 4, col);
   }
   if (RenderSettings::fog) {
     float mode = RenderSettings::fogMode == FogMode::Linear ? 1.f : RenderSettings::fogMode == FogMode::Exponential ? 2.f : 3.f;
-    glUniform4f(surface_.Loc("uFog"), mode, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
+    glUniform4f(surface_->Loc("uFog"), mode, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
                 RenderSettings::fogEndDistance);
-    SetColor3(surface_.Loc("uFogColor"), RenderSettings::fogColor);
+    SetColor3(surface_->Loc("uFogColor"), RenderSettings::fogColor);
   } else {
-    glUniform4f(surface_.Loc("uFog"), 0, 0, 0, 0);
+    glUniform4f(surface_->Loc("uFog"), 0, 0, 0, 0);
   }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, haveShadow_ ? shadowTex_ : 0);
   glActiveTexture(GL_TEXTURE0);
   if (haveShadow_) {
-    glUniformMatrix4fv(surface_.Loc("uShadowMat"), 1, GL_FALSE, shadowMat_.m);
-    glUniform2f(surface_.Loc("uShadowTexel"), 1.0f / shadowRes_, 1.0f / shadowRes_);
-    glUniform1f(surface_.Loc("uShadowStrength"), Mathf::Clamp01(sun->shadowStrength));
-    glUniform1f(surface_.Loc("uShadowBias"), shadowBias_);
+    glUniformMatrix4fv(surface_->Loc("uShadowMat"), 1, GL_FALSE, shadowMat_.m);
+    glUniform2f(surface_->Loc("uShadowTexel"), 1.0f / shadowRes_, 1.0f / shadowRes_);
+    glUniform1f(surface_->Loc("uShadowStrength"), Mathf::Clamp01(sun->shadowStrength));
+    glUniform1f(surface_->Loc("uShadowBias"), shadowBias_);
   }
 
   glEnable(GL_DEPTH_TEST);
@@ -431,7 +435,7 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
   }
 
   if (!transparent_.empty()) {
-    surface_.Use();
+    surface_->Use();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -455,20 +459,20 @@ void GlSceneRenderer::DrawItems(const std::vector<Item>& items, GlResources& res
   const Material* lastMat = nullptr;
   const GlMesh* lastMesh = nullptr;
   int lastCull = -1, lastFront = -1, lastShadow = -1;
-  GLint lModel = surface_.Loc("uModel"), lNormal = surface_.Loc("uNormalMat");
-  GLint lShadowMode = surface_.Loc("uShadowMode");
+  GLint lModel = surface_->Loc("uModel"), lNormal = surface_->Loc("uNormalMat");
+  GLint lShadowMode = surface_->Loc("uShadowMode");
   const int shadowMode = haveShadow_ ? (shadowSoft_ ? 2 : 1) : 0;
   for (const Item& it : items) {
     const Object& o = *it.obj;
     if (it.mat != lastMat) {
       const Material& m = *it.mat;
-      glUniform4f(surface_.Loc("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-      SetColor3(surface_.Loc("uEmission"), m.emissionColor);
-      glUniform4f(surface_.Loc("uUvST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+      glUniform4f(surface_->Loc("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+      SetColor3(surface_->Loc("uEmission"), m.emissionColor);
+      glUniform4f(surface_->Loc("uUvST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                   m.mainTextureOffset.y);
-      glUniform1i(surface_.Loc("uLit"), m.unlit() ? 0 : 1);
-      glUniform1f(surface_.Loc("uCutoff"), m.renderMode == MaterialRenderMode::Cutout ? m.alphaCutoff : -1.0f);
-      glUniform1f(surface_.Loc("uSmooth"), Mathf::Clamp01(m.smoothness));
+      glUniform1i(surface_->Loc("uLit"), m.unlit() ? 0 : 1);
+      glUniform1f(surface_->Loc("uCutoff"), m.renderMode == MaterialRenderMode::Cutout ? m.alphaCutoff : -1.0f);
+      glUniform1f(surface_->Loc("uSmooth"), Mathf::Clamp01(m.smoothness));
       glBindTexture(GL_TEXTURE_2D, res.Use(m.mainTexture.get()));
       int cull = m.doubleSided ? 0 : 1;
       if (cull != lastCull) {

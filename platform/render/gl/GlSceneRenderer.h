@@ -60,7 +60,8 @@ class GlSceneRenderer {
   void DrawOutlines(Camera& cam, const Matrix4x4& vp, int vw, int vh, FrameStats& st);
   void BuildWorldText();
 
-  GlShader surface_, depth_, outline_, sky_;
+  GlShader surfaceFull_, surfaceSimple_, depth_, outline_, sky_;
+  GlShader* surface_ = &surfaceFull_;  // the variant this camera draws with
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowRes_ = 0;

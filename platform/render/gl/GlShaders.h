@@ -83,12 +83,16 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, uSunDir), 0.0);
     float sh = (uShadowMode > 0 && ndl > 0.0) ? Shadow(n) : 1.0;
+    // Ambient from above is a little brighter than from below: cheap shape without occlusion.
+    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * (ndl * sh);
+#ifdef SIMPLE_SHADING
+    vec3 specular = vec3(0.0);
+#else
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(uSunDir + v);
     float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.5 : 0.0;
-    // Ambient from above is a little brighter than from below: cheap shape without occlusion.
-    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * (ndl * sh);
     vec3 specular = uSunColor * (spec * sh);
+#endif
     for (int i = 0; i < 4; ++i) {
       if (i >= uPointCount) break;
       vec3 d = uPointPos[i].xyz - vWorld;
