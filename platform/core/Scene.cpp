@@ -5,6 +5,8 @@
 
 namespace eng {
 
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
 Scene::~Scene() { DestroyAll(); }
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {

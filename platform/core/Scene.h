@@ -10,7 +10,7 @@ class GameObject;
 
 class Scene {
  public:
-  explicit Scene(std::string name) : name_(std::move(name)) {}
+  explicit Scene(std::string name);
   ~Scene();
   const std::string& name() const { return name_; }
   const std::string& path() const { return path_; }
