@@ -27,6 +27,12 @@ bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& er
     error = "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
             (p == std::string::npos ? "" : what.substr(p));
     return false;
+  } catch (const nlohmann::json::exception& e) {
+    // The parser throws others too: a number beyond any double (1e999) is out_of_range.406.
+    std::string what = e.what();
+    auto p = what.find("] ");
+    error = "malformed JSON: " + (p == std::string::npos ? what : what.substr(p + 2));
+    return false;
   }
 }
 

@@ -364,6 +364,15 @@ TEST_F(SceneData, MissingOrMalformedSceneFailsAndKeepsTheCurrentOne) {
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Second");
 }
 
+TEST(JsonText, NumbersBeyondADoubleAreMalformedNotACrash) {
+  for (const char* text : {"1e999", "[-1e400]", "{\"objects\": [{\"scale\": 22222E22122}]}"}) {
+    nlohmann::json doc;
+    std::string err;
+    EXPECT_FALSE(eng::data::ParseJsonText(text, doc, err)) << text;
+    EXPECT_NE(err.find("malformed JSON: number overflow"), std::string::npos) << text << ": " << err;
+  }
+}
+
 // [SECTION] errors
 
 struct ErrorCase {
