@@ -84,7 +84,7 @@ REGISTER_ENUM(FillMethod, {{"Horizontal", FillMethod::Horizontal},
 REGISTER_COMPONENT(Image)
     .base<Graphic>()
     .field("sprite", &Image::sprite)
-    .field("type", &Image::type)
+    .field("imageType", &Image::type)  // "type" names the component in scene data
     .field("fillMethod", &Image::fillMethod)
     .property("fillAmount", &Image::SetFillAmount)
     .field("fillClockwise", &Image::fillClockwise)
