@@ -8,6 +8,9 @@ namespace eng::data {
 
 // Largest data file we read; anything bigger is a mistake, not a level.
 constexpr std::size_t kMaxJsonFileBytes = 64u << 20;
+// Deepest nesting of lists and objects we read: copying or printing a value recurses once per
+// level, so a deeper file would overflow the stack. Real data nests under 20.
+constexpr int kMaxJsonDepth = 256;
 
 // Reads and parses `fullPath`; false with "line L, column C: what" (or why the file could not
 // be read) in `error`.

@@ -213,7 +213,9 @@ void SceneBuilder::AddScene(const Json& doc, const std::string& file, Scene& int
 GameObject* SceneBuilder::AddTemplate(const Prefab& prefab, Scene* scene, Transform* parent) {
   scopes_.push_back({AssetDatabase::DisplayPath(prefab.path), {}});
   Scope& scope = scopes_.back();
+  expanding_.push_back(prefab.path);
   GameObject* go = CreateObject(prefab.root, parent, scene, scope, "", 1);
+  expanding_.pop_back();
   if (go) {
     scope.roots.emplace_back(go->name, go);
     roots_.emplace_back(go);
@@ -429,9 +431,20 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
     Error(scope, path, "template " + Quote(tname) + ": " + err);
     return nullptr;
   }
+  // A template holding a copy of itself never ends; with two such copies the depth limit alone
+  // would still let the copies double at every level.
+  if (std::find(expanding_.begin(), expanding_.end(), prefab->path) != expanding_.end()) {
+    Error(scope, path, "template " + Quote(tname) + ": templates nest too deep (" + Quote(tname) +
+                           " contains a copy of itself)");
+    return nullptr;
+  }
   scopes_.push_back({AssetDatabase::DisplayPath(prefab->path), {}});
   Scope& inner = scopes_.back();
+  // Only the template's own tree: what the copy adds below it is the outer file's and may copy
+  // the same template again.
+  expanding_.push_back(prefab->path);
   GameObject* go = CreateObject(prefab->root, parent, scene, inner, "", depth + 1);
+  expanding_.pop_back();
   if (!go) return nullptr;
   inner.roots.emplace_back(go->name, go);
   if (!label.empty()) go->name = label;

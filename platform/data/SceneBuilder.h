@@ -76,6 +76,7 @@ class SceneBuilder {
   std::vector<Ref<GameObject>> roots_;
   std::vector<std::string> errors_;
   std::set<std::string> seen_;
+  std::vector<std::string> expanding_;  // templates whose own tree is being built, outermost first
 };
 
 // Errors of the most recent scene load or Instantiate through the JSON loader (each was logged).

@@ -2,7 +2,11 @@
 // scene events, the lifecycle order, template copies, errors and the asset check.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "TestTypes.h"
 #include "platform/core/Engine.h"
@@ -313,6 +317,56 @@ TEST_F(SceneData, InstantiateBuildsIndependentCopiesUnderAParent) {
   EXPECT_EQ(eng::Instantiate(nullptr), nullptr);
 }
 
+TEST_F(SceneData, TemplateHoldingCopiesOfItselfIsRefusedAtOnceWhileCopiesBelowACopyLoad) {
+  // Two copies of itself doubled at every level up to the depth limit: 2^16 objects.
+  const auto dir = std::filesystem::temp_directory_path() / ("vostrel-twice-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "templates");
+  std::ofstream(dir / "templates/Twice.json")
+      << R"({"name": "Twice", "children": [{"template": "Twice"}, {"name": "Mid", "children": [{"template": "Twice"}]}]})";
+  std::vector<std::string> errors;
+  int objects = 0;
+  {
+    eng::AssetDatabase db(dir.string());
+    eng::Prefab* twice = db.LoadTemplate("Twice");
+    ASSERT_NE(twice, nullptr);
+    eng::data::SceneBuilder b(db);
+    GameObject* root = b.AddTemplate(*twice, SceneManager::CreateEmptyScene("Case"), nullptr);
+    ASSERT_NE(root, nullptr);
+    b.Finish();
+    errors = b.errors();
+    b.Resume();
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      ++objects;
+      for (auto& ch : g->children()) stack.push_back(ch.get());
+    }
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(objects, 2) << "the template and its Mid child, no copies";
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      "assets/templates/Twice.json: Twice/Twice: template \"Twice\": templates nest too deep "
+                      "(\"Twice\" contains a copy of itself)"),
+            errors.end())
+      << JoinLines(errors);
+
+  // What a copy adds below itself belongs to the outer file: a copy of the same template there
+  // is no loop.
+  nlohmann::json doc;
+  std::string perr;
+  ASSERT_TRUE(eng::data::ParseJsonText(
+      R"({"objects": [{"template": "Crate", "name": "Outer", "children": [{"template": "Crate", "name": "Inner"}]}]})",
+      doc, perr));
+  eng::Scene* scene = SceneManager::CreateEmptyScene("Nested");
+  eng::data::SceneBuilder b(eng::AssetDatabase::Main());
+  b.AddScene(doc, "assets/scenes/Nested.json", *scene);
+  b.Finish();
+  EXPECT_TRUE(b.errors().empty()) << JoinLines(b.errors());
+  b.Resume();
+  EXPECT_NE(Find("Outer/Inner/Lid"), nullptr);
+}
+
 TEST_F(SceneData, AbsolutePathsReachPersistentObjectsAndAreSkippedByTheCheck) {
   GameObject* keep = GameObject::Create("Persist");
   GameObject::Create("Ads")->transform()->SetParent(keep->transform(), false);
@@ -364,12 +418,32 @@ TEST_F(SceneData, MissingOrMalformedSceneFailsAndKeepsTheCurrentOne) {
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Second");
 }
 
-TEST(JsonText, NumbersBeyondADoubleAreMalformedNotACrash) {
-  for (const char* text : {"1e999", "[-1e400]", "{\"objects\": [{\"scale\": 22222E22122}]}"}) {
+TEST(JsonText, NumbersBeyondADoubleAndDeepNestingAreMalformedNotACrash) {
+  const int max = eng::data::kMaxJsonDepth;
+  auto nested = [](int levels, const std::string& inner) {
+    return std::string(levels, '[') + inner + std::string(levels, ']');
+  };
+  struct Case {
+    std::string text;
+    std::string error;  // a part of the error; empty: the text parses
+  } cases[] = {
+      {"1e999", "malformed JSON: number overflow"},
+      {"[-1e400]", "malformed JSON: number overflow"},
+      {"{\"objects\": [{\"scale\": 22222E22122}]}", "malformed JSON: number overflow"},
+      {nested(max, ""), ""},
+      {nested(max + 1, ""), "malformed JSON at line 1, column " + std::to_string(max + 1) + ": nested deeper than"},
+      {"{\"objects\": " + nested(200000, "") + "}", "nested deeper than"},
+      // Brackets inside strings, escaped quotes included, are text.
+      {nested(max, "\"" + std::string(300, '[') + "\\\"" + std::string(300, '{') + "\""), ""},
+  };
+  for (auto& c : cases) {
     nlohmann::json doc;
     std::string err;
-    EXPECT_FALSE(eng::data::ParseJsonText(text, doc, err)) << text;
-    EXPECT_NE(err.find("malformed JSON: number overflow"), std::string::npos) << text << ": " << err;
+    const std::string shown = c.text.substr(0, 40);
+    EXPECT_EQ(eng::data::ParseJsonText(c.text, doc, err), c.error.empty()) << shown << ": " << err;
+    if (!c.error.empty()) {
+      EXPECT_NE(err.find(c.error), std::string::npos) << shown << ": " << err;
+    }
   }
 }
 
