@@ -1,17 +1,17 @@
 #pragma once
 // Shared pieces of the boot, save-file, settings and language tests: a fresh engine with a temp
 // data folder (the save file, the settings store and the stored language live there), the log
-// lines written meanwhile, and a scene source whose scenes are built by code.
+// lines written meanwhile, and the scene source whose scenes are built by code.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/support/GameTestSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -26,55 +26,19 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SettingsStore.h"
+#include "support/CodeSceneSource.h"
 
 namespace flowtest {
 
 using namespace eng;
 
-constexpr double kFrame = 1.0 / 60;
-
-inline void Frames(int n) {
-  for (int i = 0; i < n; ++i) Engine::Step(kFrame);
-}
+using gametest::Frames;
+using gametest::kFrame;
 
 // Runs frames until `seconds` of game time have passed since the call.
-inline void RunFor(double seconds) {
-  double end = Time::timeD + seconds;
-  while (Time::timeD + 1e-9 < end) Engine::Step(kFrame);
-}
+inline void RunFor(double seconds) { gametest::Seconds(seconds); }
 
-// Scenes made by code, woken root by root after the whole scene exists (like the data loader).
-struct CodePrepared : PreparedScene {
-  std::function<void(Scene&)> build;
-};
-
-class CodeSceneSource : public SceneSource {
- public:
-  std::map<std::string, std::function<void(Scene&)>> scenes;
-
-  void Add(const std::string& name, std::function<void(Scene&)> build = [](Scene&) {}) {
-    scenes[name] = std::move(build);
-  }
-  std::shared_ptr<PreparedScene> Prepare(const std::string& name, std::string& error) override {
-    auto it = scenes.find(name);
-    if (it == scenes.end()) {
-      error = "unknown scene";
-      return nullptr;
-    }
-    auto p = std::make_shared<CodePrepared>();
-    p->name = name;
-    p->build = it->second;
-    return p;
-  }
-  bool Instantiate(const PreparedScene& p, Scene& into, std::string& error) override {
-    GameObject::SuspendLifecycle();
-    static_cast<const CodePrepared&>(p).build(into);
-    auto roots = into.GetRootGameObjects();
-    if (roots.empty()) GameObject::ResumeLifecycle(nullptr);
-    for (GameObject* r : roots) GameObject::ResumeLifecycle(r);
-    return true;
-  }
-};
+using testsupport::CodeSceneSource;
 
 class FlowTest : public ::testing::Test {
  protected:

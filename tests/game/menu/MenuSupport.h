@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/device/OpenLink.h"
+#include "support/CodeSceneSource.h"
 
 namespace menutest {
 
@@ -63,38 +63,7 @@ struct Facade {
   }
 };
 
-// Scenes made by code, woken root by root once the whole scene exists (like the data loader).
-struct CodePrepared : PreparedScene {
-  std::function<void(Scene&)> build;
-};
-
-class CodeSceneSource : public SceneSource {
- public:
-  std::map<std::string, std::function<void(Scene&)>> scenes;
-
-  void Add(const std::string& name, std::function<void(Scene&)> build = [](Scene&) {}) {
-    scenes[name] = std::move(build);
-  }
-  std::shared_ptr<PreparedScene> Prepare(const std::string& name, std::string& error) override {
-    auto it = scenes.find(name);
-    if (it == scenes.end()) {
-      error = "unknown scene";
-      return nullptr;
-    }
-    auto p = std::make_shared<CodePrepared>();
-    p->name = name;
-    p->build = it->second;
-    return p;
-  }
-  bool Instantiate(const PreparedScene& p, Scene& into, std::string& error) override {
-    GameObject::SuspendLifecycle();
-    static_cast<const CodePrepared&>(p).build(into);
-    auto roots = into.GetRootGameObjects();
-    if (roots.empty()) GameObject::ResumeLifecycle(nullptr);
-    for (GameObject* r : roots) GameObject::ResumeLifecycle(r);
-    return true;
-  }
-};
+using testsupport::CodeSceneSource;
 
 // A fresh launch with the stand-in facade installed (fail it with `facade.fail`, or remove it
 // with FacadeCalls::SetBackend({})).

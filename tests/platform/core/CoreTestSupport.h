@@ -1,11 +1,8 @@
 #pragma once
 // Shared pieces of the core tests: a fixture that resets the engine, a component that records
-// its lifecycle calls, and a scene source whose scenes are built by code.
+// its lifecycle calls, and the scene source whose scenes are built by code.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "support/CodeSceneSource.h"
 
 namespace coretest {
 
@@ -42,46 +40,7 @@ inline int CountOf(const std::string& call) {
   return n;
 }
 
-// Scenes made by code: each builder creates the roots of the scene it is given.
-struct CodePrepared : PreparedScene {
-  std::function<void(Scene&)> build;
-};
-
-class CodeSceneSource : public SceneSource {
- public:
-  std::map<std::string, std::function<void(Scene&)>> scenes;
-  int prepareCount = 0;
-
-  std::shared_ptr<PreparedScene> Prepare(const std::string& name, std::string& error) override {
-    ++prepareCount;
-    auto it = scenes.find(name);
-    if (it == scenes.end()) {
-      error = "unknown scene";
-      return nullptr;
-    }
-    auto p = std::make_shared<CodePrepared>();
-    p->name = name;
-    p->build = it->second;
-    return p;
-  }
-
-  // Builds the whole scene with the lifecycle held back, then wakes it root by root, the way
-  // the data loader does, so that Awake sees every object of the scene already created.
-  bool Instantiate(const PreparedScene& p, Scene& into, std::string& error) override {
-    GameObject::SuspendLifecycle();
-    static_cast<const CodePrepared&>(p).build(into);
-    auto roots = into.GetRootGameObjects();
-    if (roots.empty()) GameObject::ResumeLifecycle(nullptr);
-    for (GameObject* r : roots) GameObject::ResumeLifecycle(r);
-    return true;
-  }
-
-  std::vector<std::string> SceneNames() override {
-    std::vector<std::string> out;
-    for (auto& [k, v] : scenes) out.push_back(k);
-    return out;
-  }
-};
+using testsupport::CodeSceneSource;
 
 constexpr double kFrame = 1.0 / 60;
 
