@@ -4,44 +4,13 @@
 // (goal: 0) next to the frame time.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/tween/Tween.h"
-
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-// The replacements pair malloc with free by design; the compiler only sees new meeting free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  std::size_t al = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "support/AllocCounter.h"
 
 using namespace eng;
 
@@ -108,9 +77,9 @@ struct Scene100 {
 
 void BM_SteadyFrameAllocations(benchmark::State& state) {
   Scene100 scene;
-  long long before = g_allocs.load();
+  alloccount::Start();
   for (auto _ : state) Engine::Step(1.0 / 60);
-  long long allocs = g_allocs.load() - before;
+  long long allocs = alloccount::Stop();
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   state.counters["routines"] = static_cast<double>(Routines::Count());
   state.counters["tweens"] = static_cast<double>(Tween::ActiveCount());

@@ -9,13 +9,8 @@
 // ray (the pickup's per-frame work) against a bare Physics::RaycastNonAlloc over the same world.
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -32,46 +27,7 @@
 #include "platform/localization/Localization.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/DataFolder.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long long> g_allocs{0};
-std::atomic<long long> g_bulletAllocs{0};
-void* CountedBulletAlloc(size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    g_bulletAllocs.fetch_add(1, std::memory_order_relaxed);
-  }
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-[[maybe_unused]] const bool g_hooked = (btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree), true);
-}  // namespace
-
-// The replacements pair malloc with free by design; the compiler only sees new meeting free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-  std::size_t al = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "support/AllocCounter.h"
 
 using namespace eng;
 
@@ -140,19 +96,17 @@ void BM_HouseFrameLookingAround(benchmark::State& state) {
   }
   long long shown = 0;
   UIManager* ui = UIManager::Instance();
-  g_allocs = 0;
-  g_bulletAllocs = 0;
-  g_counting = true;
+  alloccount::Start();
   for (auto _ : state) {
     sweep.Next(fpc);
     Engine::Step(kFrame);
     if (ui && ui->itemPickDropBtn && ui->itemPickDropBtn->gameObject()->activeSelf()) ++shown;
   }
-  g_counting = false;
+  alloccount::Stop();
   double frames = static_cast<double>(state.iterations());
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocs.load()) / frames;
+  state.counters["allocs_per_frame"] = static_cast<double>(alloccount::allocations.load()) / frames;
   // Of those, inside Bullet's step (its own allocator).
-  state.counters["bullet_allocs_per_frame"] = static_cast<double>(g_bulletAllocs.load()) / frames;
+  state.counters["bullet_allocs_per_frame"] = static_cast<double>(alloccount::bulletAllocations.load()) / frames;
   state.counters["first_button_shown"] = static_cast<double>(shown) / frames;
   Engine::Shutdown();
 }
@@ -182,14 +136,13 @@ void BM_PickRay(benchmark::State& state) {
     sweep.Next(fpc);
     Engine::Step(kFrame);
   }
-  g_allocs = 0;
-  g_counting = true;
+  alloccount::Start();
   for (auto _ : state) {
     sweep.Next(fpc);
     pp->Update();
   }
-  g_counting = false;
-  state.counters["allocs_per_call"] = static_cast<double>(g_allocs.load()) / static_cast<double>(state.iterations());
+  long long allocs = alloccount::Stop();
+  state.counters["allocs_per_call"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   Engine::Shutdown();
 }
 BENCHMARK(BM_PickRay)->Unit(benchmark::kNanosecond);

@@ -3,12 +3,8 @@
 // the same bodies in a bare world as a reference. Reported: microseconds per step.
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <memory>
 #include <vector>
 
@@ -21,28 +17,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-void* CountedBulletAlloc(size_t n) {
-  if (g_counting) ++g_allocations;
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-[[maybe_unused]] const bool g_hooked = (btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree), true);
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocCounter.h"
 
 namespace {
 
@@ -100,7 +75,7 @@ void BM_PhysicsStep500Bodies50Triggers(benchmark::State& state) {
   double total = 0;
   long events = 0;
   size_t pairs = 0, counted = 0;
-  g_allocations = 0;
+  alloccount::allocations = 0;
   for (auto _ : state) {
     if (step == kStepsPerScene) {
       state.PauseTiming();
@@ -111,11 +86,11 @@ void BM_PhysicsStep500Bodies50Triggers(benchmark::State& state) {
     }
     // Allocations are counted in the second second of each scene: a new world grows its arrays
     // during the first steps.
-    g_counting = step >= kStepsPerScene / 2;
+    alloccount::counting = step >= kStepsPerScene / 2;
     auto t0 = std::chrono::steady_clock::now();
     Physics::Simulate(Time::fixedDeltaTime);
     total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-    g_counting = false;
+    alloccount::counting = false;
     counted += step >= kStepsPerScene / 2;
     pairs += PhysicsWorld::Get().triggerPairCount();
     ++step;
@@ -126,7 +101,7 @@ void BM_PhysicsStep500Bodies50Triggers(benchmark::State& state) {
   state.counters["trigger_pairs"] = static_cast<double>(pairs) / static_cast<double>(state.iterations());
   state.counters["callbacks_per_step"] = static_cast<double>(events) / static_cast<double>(state.iterations());
   if (g_bareUs > 0) state.counters["x_bare_bullet"] = us / g_bareUs;
-  if (counted) state.counters["allocs_per_step"] = static_cast<double>(g_allocations.load()) / static_cast<double>(counted);
+  if (counted) state.counters["allocs_per_step"] = static_cast<double>(alloccount::allocations.load()) / static_cast<double>(counted);
   Engine::Shutdown();
 }
 

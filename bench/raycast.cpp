@@ -4,11 +4,6 @@
 // Goal: ratio at most 1.3 and no heap allocation per cast.
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -23,28 +18,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFilter.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-void* CountedBulletAlloc(size_t n) {
-  if (g_counting) ++g_allocations;
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-[[maybe_unused]] const bool g_hooked = (btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree), true);
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocCounter.h"
 
 namespace {
 
@@ -140,8 +114,7 @@ void RunOurs(benchmark::State& state, int capacity, int mask) {
   std::vector<RaycastHit> buffer(static_cast<size_t>(capacity));
   size_t i = 0, hits = 0;
   for (int k = 0; k < 256; ++k) Physics::RaycastNonAlloc(rays[k], buffer, kRayLength, mask);  // warm-up
-  g_allocations = 0;
-  g_counting = true;
+  alloccount::Start();
   auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     hits += Physics::RaycastNonAlloc(rays[i++ & 255], buffer, kRayLength, mask) > 0;
@@ -149,10 +122,10 @@ void RunOurs(benchmark::State& state, int capacity, int mask) {
   }
   double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
               static_cast<double>(state.iterations());
-  g_counting = false;
+  long long allocs = alloccount::Stop();
   state.counters["ns_per_cast"] = ns;
   state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.counters["allocs_per_cast"] = static_cast<double>(g_allocations.load()) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_cast"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   if (g_bulletNs > 0) state.counters["x_bullet"] = ns / g_bulletNs;
 }
 

@@ -4,11 +4,8 @@
 // operator new reports heap allocations per frame (goal: 0 once warm).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -25,23 +22,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiInstall.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocCounter.h"
 
 using namespace eng;
 
@@ -107,9 +88,9 @@ void BM_UiFrameWithSweepingFinger(benchmark::State& state) {
     for (Graphic* g : gs) rects.push_back(g->rectTransform()->ScreenRect());
   }
   int frame = 120;
-  long long before = g_allocs.load();
+  alloccount::Start();
   for (auto _ : state) Board::Step(frame++);
-  long long allocs = g_allocs.load() - before;
+  long long allocs = alloccount::Stop();
 
   auto t0 = std::chrono::steady_clock::now();
   int hits = 0;

@@ -1,38 +1,9 @@
 // Ray casts: closest hit, layer masks, the obstacle test, triggers, texture coordinates on mesh
 // and box colliders, the buffer variant (nearest first, allocation-free), sweeps and overlaps.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-#include <LinearMath/btAlignedAllocator.h>
-
 #include "PhysicsTestSupport.h"
+// The counting operator new of the whole test binary: this file is its one includer.
+#include "bench/support/AllocCounter.h"
 #include "platform/core/Ray.h"
-
-// Counts heap allocations, ours and Bullet's own, while `g_counting` is set (the whole test
-// binary shares it).
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* BulletAlloc(size_t n) {
-  if (g_counting) ++g_allocations;
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-[[maybe_unused]] const bool g_bulletCounted = (btAlignedAllocSetCustom(BulletAlloc, BulletFree), true);
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace phystest {
 namespace {
@@ -233,15 +204,13 @@ TEST_F(PhysicsFixture, TheBufferVariantAllocatesNothing) {
                       Ray({0, 5, 0}, {0, -1, 0})};
   int total = 0;
   for (const Ray& r : rays) total += Physics::RaycastNonAlloc(r, buffer);  // warm-up
-  g_allocations = 0;
-  g_counting = true;
+  alloccount::Start();
   int again = 0;
   for (int k = 0; k < 50; ++k)
     for (const Ray& r : rays) again += Physics::RaycastNonAlloc(r, buffer, 30);
   RaycastHit one;
   for (int k = 0; k < 50; ++k) again += Physics::Raycast(rays[k % 4], one) ? 1 : 0;
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(alloccount::Stop(), 0);
   EXPECT_GT(total, 4);
   EXPECT_GT(again, 200);
 }
