@@ -1,10 +1,5 @@
 // The save file: the default record on the first start, the exact bytes after coin presses,
 // read-back as a new object, and every kind of unreadable file falling back to the default.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -15,6 +10,7 @@
 #include "game/flow/SaveLoadData.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/storage/Nrbf.h"
+#include "support/KilledWriter.h"
 #include "tests/game/flow/FlowBootSupport.h"
 
 using namespace flowtest;
@@ -201,35 +197,16 @@ TEST_F(SaveFile, InstanceFindsAManagerInTheLoadedScenesWhenNoneIsRegistered) {
 TEST_F(SaveFile, AKillDuringSavesLeavesTheOldOrTheNewRecord) {
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
-      Log::SetSink(nullptr);
-      for (int i = 1;; ++i) {
-        SaveLoadData::SaveData(GameData{static_cast<float>(i), i % 8});
-        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
-      }
-    }
-    close(fds[1]);
-    int last = -1, got = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30 + 20 * round);
-    while (std::chrono::steady_clock::now() < until || got < 3) {
-      int v;
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 1000) <= 0) break;
-      if (read(fds[0], &v, sizeof v) == sizeof v) last = v, ++got;
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    int v;
-    while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
-    close(fds[0]);
-    ASSERT_GT(last, 0);
+    int last = -1;
+    ASSERT_NO_FATAL_FAILURE(testsupport::KillWriterMidway(
+        std::chrono::milliseconds(30 + 20 * round),
+        [](const std::function<void(int)>& done) {
+          for (int i = 1;; ++i) {
+            SaveLoadData::SaveData(GameData{static_cast<float>(i), i % 8});
+            done(i);
+          }
+        },
+        last));
 
     errors.clear();
     auto data = SaveLoadData::LoadData();

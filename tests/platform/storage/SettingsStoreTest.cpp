@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +12,7 @@
 #include "StorageTestSupport.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SettingsStore.h"
+#include "support/KilledWriter.h"
 
 namespace storagetest {
 namespace {
@@ -169,38 +167,19 @@ TEST_F(SettingsStoreTest, FailedWriteIsReportedAndRetried) {
 TEST_F(SettingsStoreTest, KillDuringWritesNeverLosesOrBreaksTheFile) {
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
-      Log::SetSink(nullptr);
-      int start = SettingsStore::GetInt("Counter");
-      for (int i = start + 1;; ++i) {
-        SettingsStore::SetInt("Counter", i);
-        SettingsStore::SetString("Text", std::string(static_cast<size_t>(i % 300), 'x'));
-        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
-      }
-    }
-    close(fds[1]);
     // Let it write for a while (at least a few values), then kill it without warning.
-    int last = -1, got = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 + 25 * round);
-    while (std::chrono::steady_clock::now() < until || got < 3) {
-      int v;
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 1000) <= 0) break;
-      if (read(fds[0], &v, sizeof v) == sizeof v) last = v, ++got;
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    int v;
-    while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
-    close(fds[0]);
-    ASSERT_GT(last, 0);
+    int last = -1;
+    ASSERT_NO_FATAL_FAILURE(testsupport::KillWriterMidway(
+        std::chrono::milliseconds(40 + 25 * round),
+        [](const std::function<void(int)>& done) {
+          int start = SettingsStore::GetInt("Counter");
+          for (int i = start + 1;; ++i) {
+            SettingsStore::SetInt("Counter", i);
+            SettingsStore::SetString("Text", std::string(static_cast<size_t>(i % 300), 'x'));
+            done(i);
+          }
+        },
+        last));
 
     lines.clear();
     SettingsStore::Reload();
