@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchDir.h"
 #include "platform/core/Log.h"
 #include "platform/localization/Localization.h"
 
@@ -28,11 +29,6 @@ void Put(const std::string& path, const void* data, size_t size) {
     std::fprintf(stderr, "localization_fuzz: cannot write %s\n", path.c_str());
     std::abort();
   }
-}
-
-void RemoveDir() {
-  std::error_code ec;
-  if (!g_dir.empty()) fs::remove_all(g_dir, ec);
 }
 
 // Damaged state files are set aside next to the original; one input must not see the last's.
@@ -76,14 +72,7 @@ const char kBase[] = R"({
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // FUZZ_LOG=1 shows the error lines, for looking into one input.
   if (!std::getenv("FUZZ_LOG")) Log::SetSink([](LogLevel, std::string_view) {});
-  const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string tmpl = std::string(base) + "/vostrel-loc-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl.data())) {
-    std::perror("localization_fuzz: mkdtemp");
-    std::abort();
-  }
-  g_dir = tmpl;
-  std::atexit(RemoveDir);
+  g_dir = fuzz::MakeScratchDir("loc-fuzz");
   fs::create_directories(g_dir + "/table");
   Put(g_dir + "/table/a_base.json", kBase, sizeof kBase - 1);
   return 0;

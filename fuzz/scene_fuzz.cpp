@@ -19,6 +19,7 @@
 
 #include "TestTypes.h"
 #include "platform/core/Engine.h"
+#include "ScratchDir.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
@@ -51,25 +52,13 @@ void CopyInto(const fs::path& from, const fs::path& to) {
   if (ec) std::fprintf(stderr, "scene_fuzz: copying %s: %s\n", from.c_str(), ec.message().c_str());
 }
 
-void RemoveRoot() {
-  std::error_code ec;
-  if (!g_root.empty()) fs::remove_all(g_root, ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Error lines are the expected outcome of nearly every input and printing them would be the
   // slowest part of a run; FUZZ_LOG=1 shows them, for looking into one input.
   if (!std::getenv("FUZZ_LOG")) Log::SetSink([](LogLevel, std::string_view) {});
-  const char* shm = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().c_str();
-  std::string tmpl = std::string(shm) + "/vostrel-scene-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl.data())) {
-    std::perror("scene_fuzz: mkdtemp");
-    std::abort();
-  }
-  g_root = tmpl;
-  std::atexit(RemoveRoot);
+  g_root = fuzz::MakeScratchDir("scene-fuzz");
   const fs::path src = VOSTREL_SOURCE_DIR;
   CopyInto(src / "assets/templates", g_root + "/templates");
   CopyInto(src / "assets/textures/menu", g_root + "/textures/menu");

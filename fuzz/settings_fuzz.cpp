@@ -13,6 +13,7 @@
 #include <string>
 #include <variant>
 
+#include "ScratchDir.h"
 #include "platform/core/Log.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SettingsStore.h"
@@ -23,11 +24,6 @@ using namespace eng;
 namespace {
 
 std::string g_dir;
-
-void RemoveDir() {
-  std::error_code ec;
-  if (!g_dir.empty()) fs::remove_all(g_dir, ec);
-}
 
 using Value = std::variant<int, float, std::string>;
 
@@ -65,14 +61,7 @@ std::map<std::string, Value> Snapshot() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // FUZZ_LOG=1 shows the error lines, for looking into one input.
   if (!std::getenv("FUZZ_LOG")) Log::SetSink([](LogLevel, std::string_view) {});
-  const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string tmpl = std::string(base) + "/vostrel-settings-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl.data())) {
-    std::perror("settings_fuzz: mkdtemp");
-    std::abort();
-  }
-  g_dir = tmpl;
-  std::atexit(RemoveDir);
+  g_dir = fuzz::MakeScratchDir("settings-fuzz");
   DataFolder::SetOverride(g_dir);
   return 0;
 }
