@@ -74,14 +74,6 @@ void AudioListener::SetPause(bool paused) {
 
 REGISTER_COMPONENT(AudioListener);
 
-// Windowed launches open the device before the first scene; headless ones stay silent.
-[[maybe_unused]] const bool kStartupHook = [] {
-  Engine::AddStartupHook([] {
-    if (!St().backend || St().backend->isDevice() == Engine::headless) Audio::Init(!Engine::headless);
-  });
-  return true;
-}();
-
 bool Audio::Init(bool device) {
   State& s = St();
   // Every sound belongs to the old back-end: end them all before it goes.
