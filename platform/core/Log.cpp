@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace eng {
 namespace {
@@ -10,6 +11,14 @@ std::function<void(LogLevel, std::string_view)>& Sink() {
   static std::function<void(LogLevel, std::string_view)> s;
   return s;
 }
+struct Listener {
+  int id;
+  std::function<void(LogLevel, std::string_view)> fn;
+};
+std::vector<Listener>& Listeners() {
+  static std::vector<Listener> l;
+  return l;
+}
 }  // namespace
 
 void Log::Info(std::string_view l) { Write(LogLevel::Info, l); }
@@ -18,6 +27,10 @@ void Log::Error(std::string_view l) { Write(LogLevel::Error, l); }
 
 void Log::Write(LogLevel level, std::string_view line) {
   if (!g_enabled && !g_forceOn) return;
+  if (!Listeners().empty()) {
+    auto copy = Listeners();  // a listener may remove itself
+    for (auto& l : copy) l.fn(level, line);
+  }
   if (Sink()) {
     Sink()(level, line);
     return;
@@ -30,5 +43,20 @@ void Log::SetEnabled(bool on) { g_enabled = on; }
 bool Log::Enabled() { return g_enabled || g_forceOn; }
 void Log::SetForceOn(bool on) { g_forceOn = on; }
 void Log::SetSink(std::function<void(LogLevel, std::string_view)> sink) { Sink() = std::move(sink); }
+
+int Log::AddListener(std::function<void(LogLevel, std::string_view)> fn) {
+  static int next = 0;
+  Listeners().push_back({++next, std::move(fn)});
+  return next;
+}
+
+void Log::RemoveListener(int id) {
+  auto& l = Listeners();
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i].id == id) {
+      l.erase(l.begin() + static_cast<long>(i));
+      return;
+    }
+}
 
 }  // namespace eng
