@@ -2,6 +2,7 @@
 // Command line of the vostrel program.
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Options {
   bool headless = false;
@@ -18,6 +19,8 @@ struct Options {
   double frameTime = 1.0 / 60.0;
   int width = 1280, height = 720;
   int quality = -1;
+  std::string adSandbox;              // ad sandbox options file (default assets/config/adsandbox.json)
+  std::vector<std::string> adSandboxSet;  // ad sandbox overrides, "path=value", in order
 };
 
 // Parses argv; returns an error text for a bad command line.
