@@ -328,7 +328,7 @@ void AdSandbox::Fire(double now) {
     if (it == pending_.end()) return;
     Pending p = std::move(*it);
     pending_.erase(it);
-    if (p.apply) p.apply();
+    if (p.apply && !p.apply()) continue;
     p.ev.time = p.due;
     if (history_.size() < kHistoryCap) history_.push_back(p.ev.Line());
     if (const Sink& s = sinks_[static_cast<int>(p.ev.net)]) s(p.ev);
@@ -415,7 +415,7 @@ AdInfo AdSandbox::MakeInfo(AdNet n, AdFormat f, const std::string& unit, const s
   return i;
 }
 
-void AdSandbox::Schedule(double delay, AdEvent ev, std::function<void()> apply) {
+void AdSandbox::Schedule(double delay, AdEvent ev, std::function<bool()> apply) {
   Pending p;
   p.due = Time::realtimeD + std::max(0.0, delay);
   p.seq = ++seq_;
@@ -433,7 +433,10 @@ void AdSandbox::Initialize(AdNet n) {
   AdEvent ev;
   ev.net = n;
   ev.kind = AdEventKind::InitCompleted;
-  Schedule(opt_.Of(n).initLatency, ev, [this, n] { nets_[static_cast<int>(n)].initialised = true; });
+  Schedule(opt_.Of(n).initLatency, ev, [this, n] {
+    nets_[static_cast<int>(n)].initialised = true;
+    return true;
+  });
 }
 
 bool AdSandbox::IsInitialized(AdNet n) const { return nets_[static_cast<int>(n)].initialised; }
@@ -444,8 +447,19 @@ void AdSandbox::Load(AdNet n, AdFormat f, const std::string& unit) {
   u.st.unit = unit;
   u.st.format = f;
   if (u.st.loading || u.st.ready) return;  // the SDKs ignore a second load of a busy unit
-  u.st.loading = true;
   ++u.st.requests;
+  if (!s.initialised) {
+    AdEvent ev;
+    ev.net = n;
+    ev.format = f;
+    ev.unit = unit;
+    ev.kind = AdEventKind::LoadFailed;
+    ev.error = {adcode::kNotInitialised, "SDK not initialised", 0};
+    u.st.lastResult = "not initialised";
+    Schedule(0, ev);
+    return;
+  }
+  u.st.loading = true;
   const FormatOptions& fo = opt_.Of(n).Of(f);
   double latency = Between(fo.loadLatencyMin, fo.loadLatencyMax);
   bool failed = Draw() < fo.loadFailure;
@@ -464,6 +478,7 @@ void AdSandbox::Load(AdNet n, AdFormat f, const std::string& unit) {
       x.st.ready = true;
       x.st.lastResult = "loaded";
       ++x.st.fills;
+      return true;
     });
   } else {
     ev.kind = AdEventKind::LoadFailed;
@@ -475,6 +490,7 @@ void AdSandbox::Load(AdNet n, AdFormat f, const std::string& unit) {
       Unit& x = nets_[static_cast<int>(n)].units[key];
       x.st.loading = false;
       x.st.lastResult = result;
+      return true;
     });
   }
 }
@@ -647,15 +663,19 @@ void AdSandbox::LoadBanner(AdNet n, const std::string& unit, const BannerSpec& s
     ev.info = MakeInfo(n, AdFormat::Banner, unit, "", latency);
     ev.info.networkName = network;
     Schedule(latency, ev, [this, n, id, key, network] {
+      bool alive = false;
       for (auto& x : banners_)
         if (x.id == id) {
           x.loaded = true;
           x.networkName = network;
+          alive = true;
         }
       Unit& s = nets_[static_cast<int>(n)].units[key];
+      if (!alive) return false;
       s.st.loading = false;
       s.st.lastResult = "loaded";
       ++s.st.fills;
+      return true;
     });
   } else {
     ev.kind = AdEventKind::LoadFailed;
@@ -663,10 +683,13 @@ void AdSandbox::LoadBanner(AdNet n, const std::string& unit, const BannerSpec& s
     ev.error.message = failed ? "network error" : "no fill";
     ev.error.latencyMillis = static_cast<long>(latency * 1000 + 0.5);
     std::string result = ev.error.message;
-    Schedule(latency, ev, [this, n, key, result] {
+    Schedule(latency, ev, [this, n, id, key, result] {
+      bool alive = std::any_of(banners_.begin(), banners_.end(), [id](const BannerState& x) { return x.id == id; });
+      if (!alive) return false;
       Unit& s = nets_[static_cast<int>(n)].units[key];
       s.st.loading = false;
       s.st.lastResult = result;
+      return true;
     });
   }
 }
@@ -685,7 +708,7 @@ void AdSandbox::DestroyBanner(AdNet n, const std::string& unit) {
   banners_.erase(std::remove_if(banners_.begin(), banners_.end(),
                                 [&](const BannerState& b) { return b.net == n && b.unit == unit; }),
                  banners_.end());
-  // A destroyed banner's pending load still reports (the SDKs do), but shows nothing.
+  // Its pending load is dropped when due: the SDKs report nothing for a destroyed banner.
 }
 
 void AdSandbox::OpenStatePanel() { statePanel_ = true; AdSandboxView::Sync(*this); }

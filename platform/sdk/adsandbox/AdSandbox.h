@@ -101,6 +101,7 @@ constexpr int kNetwork = -1009;
 constexpr int kNotReady = -24;
 constexpr int kAlreadyShowing = -23;
 constexpr int kDisplayFailed = -4205;
+constexpr int kNotInitialised = -5601;
 }  // namespace adcode
 
 struct AdEvent {
@@ -213,7 +214,8 @@ class AdSandbox {
     double due = 0;
     uint64_t seq = 0;
     AdEvent ev;
-    std::function<void()> apply;  // state change made when the event fires (under the lock)
+    // State change made when the event fires; false drops the event (its banner is gone).
+    std::function<bool()> apply;
   };
   struct Unit {
     AdUnitState st;
@@ -222,7 +224,7 @@ class AdSandbox {
     bool initialising = false, initialised = false;
     std::map<std::pair<int, std::string>, Unit> units;
   };
-  void Schedule(double delay, AdEvent ev, std::function<void()> apply = {});
+  void Schedule(double delay, AdEvent ev, std::function<bool()> apply = {});
   void Fire(double now);  // runs on the worker (or main when workerThread is off)
   void WorkerLoop();
   void StartWorker();

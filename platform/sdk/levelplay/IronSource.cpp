@@ -80,6 +80,7 @@ IronSourceError Err(const AdEvent& e) {
              : e.error.code == eng::sdk::adcode::kNotReady       ? 520
              : e.error.code == eng::sdk::adcode::kAlreadyShowing ? 1036
              : e.error.code == eng::sdk::adcode::kNetwork        ? 1158
+             : e.error.code == eng::sdk::adcode::kNotInitialised ? 508
                                                                  : 1037;
   return {code, e.error.message};
 }
