@@ -66,7 +66,7 @@ R LogSearch(Call& c, bool wantFound) {
     c.error = c.args[0] + ": bad pattern " + c.args[1] + ": " + e.what();
     return R::Fail;
   }
-  const auto& lines = c.runner.LogLines();
+  const std::vector<std::string> lines = c.runner.LogLines();
   for (const std::string& l : lines)
     if (std::regex_search(l, re)) {
       if (wantFound) return R::Next;

@@ -234,7 +234,15 @@ std::vector<std::string> SplitScenarioLine(const std::string& line) {
 
 ScenarioRunner::ScenarioRunner() {
   T();
-  logListener_ = eng::Log::AddListener([this](eng::LogLevel, std::string_view l) { log_.emplace_back(l); });
+  logListener_ = eng::Log::AddListener([this](eng::LogLevel, std::string_view l) {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    log_.emplace_back(l);
+  });
+}
+
+std::vector<std::string> ScenarioRunner::LogLines() const {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  return log_;
 }
 
 ScenarioRunner::~ScenarioRunner() { eng::Log::RemoveListener(logListener_); }
@@ -274,7 +282,10 @@ bool ScenarioRunner::LoadText(const std::string& text, const std::string& name, 
     lines.push_back(Line{number, std::move(words)});
   }
   lines_ = std::move(lines);
-  log_.clear();
+  {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    log_.clear();
+  }
   scriptName_ = name;
   pc_ = 0;
   calls_ = 0;

@@ -11,6 +11,7 @@
 // RegisterDumpField), so a new feature adds its own commands without editing this file. The
 // command list is in docs/scenario-runner.md.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,8 @@ class ScenarioRunner {
   // Where `dump`, `echo` and `setting get` lines go (stdout unless set).
   void SetOutput(std::function<void(const std::string&)> out) { output_ = std::move(out); }
   void Print(const std::string& line) const;
-  // Log lines written since the script was loaded.
-  const std::vector<std::string>& LogLines() const { return log_; }
+  // Log lines written since the script was loaded (some are written from worker threads).
+  std::vector<std::string> LogLines() const;
 
   // The state every dump prints, as one JSON object.
   static nlohmann::json Dump();
@@ -96,6 +97,7 @@ class ScenarioRunner {
   int exitCode_ = 0;
   std::string failure_;
   std::function<void(const std::string&)> output_;
+  mutable std::mutex logMutex_;
   std::vector<std::string> log_;
   int logListener_ = 0;
 

@@ -16,7 +16,10 @@
 #include "platform/device/Window.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
+#include "platform/sdk/adsandbox/AdSandbox.h"
 #include "platform/ui/Screen.h"
+#include "platform/sdk/SdkConfig.h"
+#include "platform/sdk/firebase/FirebaseMessaging.h"
 #include "platform/storage/DataFolder.h"
 
 using namespace eng;
@@ -86,6 +89,15 @@ int main(int argc, char** argv) {
   }
   Log::SetForceOn(opt.devLogs);
   if (opt.checkAssets) return CheckAssetsCommand(opt);
+  for (auto& [key, value] : opt.serviceSettings) {
+    if (!sdk::SdkConfig::Set(key, value)) {
+      std::fprintf(stderr, "vostrel: bad service setting %s=%s\n", key.c_str(), value.c_str());
+      return 2;
+    }
+  }
+  // Raised now, delivered on a worker thread once the analytics service subscribes.
+  for (auto& t : opt.pushTokens) sdk::FirebaseMessaging::RaiseToken(t);
+  for (auto& m : opt.pushMessages) sdk::FirebaseMessaging::RaiseMessage(m);
 
   Random::InitState(opt.seed);
   if (!opt.dataDir.empty()) DataFolder::SetOverride(opt.dataDir);
@@ -105,6 +117,12 @@ int main(int argc, char** argv) {
   boot.audioDevice = windowed;
   BootEngine(boot);
   if (opt.quality >= 0) QualitySettings::SetQualityLevel(opt.quality);
+  {
+    // The ad sandbox repeats with the run's seed unless an override names its own.
+    std::vector<std::string> adSet{"seed=" + std::to_string(opt.seed)};
+    adSet.insert(adSet.end(), opt.adSandboxSet.begin(), opt.adSandboxSet.end());
+    sdk::AdSandbox::Get().ConfigureFromFile(opt.adSandbox, adSet);
+  }
 
   ScenarioRunner runner;
   if (!opt.script.empty()) {

@@ -2,10 +2,13 @@
 
 #include <stdexcept>
 
+#include "services/VelaAnalytics.h"
+
 namespace {
 
 FacadeCalls::Backend& B() {
-  static FacadeCalls::Backend* b = new FacadeCalls::Backend();  // outlives exit-time destruction
+  // Outlives exit-time destruction. Analytics reaches the services layer from the start.
+  static FacadeCalls::Backend* b = new FacadeCalls::Backend(FacadeCalls::Defaults());
   return *b;
 }
 
@@ -13,6 +16,12 @@ FacadeCalls::Backend& B() {
 [[noreturn]] void NoAnalytics() { throw std::runtime_error("no analytics instance"); }
 
 }  // namespace
+
+FacadeCalls::Backend FacadeCalls::Defaults() {
+  Backend b;
+  b.logScreen = &VelaAnalytics::Forward;
+  return b;
+}
 
 void FacadeCalls::SetBackend(Backend b) { B() = std::move(b); }
 
