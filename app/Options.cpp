@@ -8,7 +8,8 @@ const char* UsageText() {
   return "usage: vostrel [--headless] [--scene NAME] [--script FILE] [--data-dir DIR]\n"
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
-         "               [--dev-logs] [--check-assets] [--help]\n";
+         "               [--dev-logs] [--check-assets] [--collector URL] [--service KEY=VALUE]\n"
+         "               [--push-token TEXT] [--push-message SENDER] [--help]\n";
 }
 
 std::string HelpText(const std::vector<std::string>& scenes) {
@@ -45,6 +46,11 @@ std::string HelpText(const std::vector<std::string>& scenes) {
          "                      its first frame)\n"
          "  --check-assets      check every scene, template and data file and exit (1 when\n"
          "                      there are problems)\n"
+         "  --collector URL     send analytics events and crash reports to this OTLP/HTTP\n"
+         "                      address (default: kept queued in the data folder)\n"
+         "  --service KEY=VALUE set any key of assets/config/services.json for this run\n"
+         "  --push-token TEXT   the push-messaging token the stand-in hands out\n"
+         "  --push-message SENDER  a push message from SENDER, raised at start\n"
          "  -h, --help          this text\n"
          "\n"
          "Scenes: " + (scenesLine.empty() ? std::string("(none found)") : scenesLine) + "\n"
@@ -103,6 +109,21 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       } else {
         if (d > 2) return "quality must be 0, 1 or 2";
         o.quality = static_cast<int>(d);
+      }
+    } else if (a == "--collector" || a == "--service" || a == "--push-token" || a == "--push-message") {
+      const char* v = value(a.c_str());
+      if (auto e = need(v)) return e;
+      std::string val = v;
+      if (a == "--collector") {
+        o.serviceSettings.emplace_back("collector", val);
+      } else if (a == "--service") {
+        size_t eq = val.find('=');
+        if (eq == std::string::npos || eq == 0) return "--service needs KEY=VALUE: " + val;
+        o.serviceSettings.emplace_back(val.substr(0, eq), val.substr(eq + 1));
+      } else if (a == "--push-token") {
+        o.pushTokens.push_back(val);
+      } else {
+        o.pushMessages.push_back(val);
       }
     } else if (a == "--size") {
       const char* v = value(a.c_str());

@@ -2,6 +2,7 @@
 // Command line of the vostrel program.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Options {
@@ -19,6 +20,11 @@ struct Options {
   double frameTime = 1.0 / 60.0;
   int width = 1280, height = 720;
   int quality = -1;
+  // Services and their stand-ins: --collector URL, --service KEY=VALUE (any key of
+  // config/services.json), --push-token TEXT and --push-message SENDER (raised at start).
+  std::vector<std::pair<std::string, std::string>> serviceSettings;
+  std::vector<std::string> pushTokens;
+  std::vector<std::string> pushMessages;
 };
 
 // Parses argv; returns an error text for a bad command line.

@@ -4,11 +4,13 @@
 #include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "services/VelaAnalytics.h"
 
 namespace {
 
 FacadeCalls::Backend& B() {
-  static FacadeCalls::Backend* b = new FacadeCalls::Backend();  // outlives exit-time destruction
+  // Outlives exit-time destruction. Analytics reaches the services layer from the start.
+  static FacadeCalls::Backend* b = new FacadeCalls::Backend(FacadeCalls::Defaults());
   return *b;
 }
 
@@ -21,6 +23,12 @@ std::set<std::string>& SaidMissing() {
 }
 
 }  // namespace
+
+FacadeCalls::Backend FacadeCalls::Defaults() {
+  Backend b;
+  b.logScreen = &VelaAnalytics::Forward;
+  return b;
+}
 
 void FacadeCalls::SetBackend(Backend b) {
   B() = std::move(b);

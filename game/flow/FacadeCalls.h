@@ -29,6 +29,8 @@ class FacadeCalls {
 
   // Replaces the backend; an empty entry makes its call fail.
   static void SetBackend(Backend b);
+  // The backend the program starts with: analytics goes to VelaAnalytics.
+  static Backend Defaults();
   static const Backend& backend();
 
   // AddsCalling.ShowAdsWithADLoading(time, ConsiderTime).
