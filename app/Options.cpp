@@ -9,7 +9,8 @@ const char* UsageText() {
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
          "               [--dev-logs] [--check-assets] [--collector URL] [--service KEY=VALUE]\n"
-         "               [--push-token TEXT] [--push-message SENDER] [--help]\n";
+         "               [--push-token TEXT] [--push-message SENDER]\n"
+         "               [--ad-sandbox FILE] [--ad-set PATH=VALUE]... [--ad-fill F] [--help]\n";
 }
 
 std::string HelpText(const std::vector<std::string>& scenes) {
@@ -51,6 +52,10 @@ std::string HelpText(const std::vector<std::string>& scenes) {
          "  --service KEY=VALUE set any key of assets/config/services.json for this run\n"
          "  --push-token TEXT   the push-messaging token the stand-in hands out\n"
          "  --push-message SENDER  a push message from SENDER, raised at start\n"
+         "  --ad-sandbox FILE   options of the ad networks' stand-in (default\n"
+         "                      assets/config/adsandbox.json)\n"
+         "  --ad-set PATH=VALUE override one of those options; may be given again\n"
+         "  --ad-fill F         share of ad requests the stand-in networks fill, 0 to 1\n"
          "  -h, --help          this text\n"
          "\n"
          "Scenes: " + (scenesLine.empty() ? std::string("(none found)") : scenesLine) + "\n"
@@ -75,6 +80,22 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       o.checkAssets = true;
     } else if (a == "--dev-logs") {
       o.devLogs = true;
+    } else if (a == "--ad-sandbox" || a == "--ad-set" || a == "--ad-fill") {
+      const char* v = value(a.c_str());
+      if (auto e = need(v)) return e;
+      if (a == "--ad-sandbox") {
+        o.adSandbox = v;
+      } else if (a == "--ad-set") {
+        if (!std::strchr(v, '=')) return std::string("--ad-set needs PATH=VALUE: ") + v;
+        o.adSandboxSet.push_back(v);
+      } else {
+        char* end = nullptr;
+        double d = std::strtod(v, &end);
+        if (!end || *end != '\0' || d < 0 || d > 1) return std::string("--ad-fill must be a number from 0 to 1: ") + v;
+        for (const char* net : {"max", "levelplay"})
+          for (const char* f : {"interstitial", "rewarded", "banner"})
+            o.adSandboxSet.push_back(std::string(net) + "." + f + ".fill=" + v);
+      }
     } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--assets" ||
                a == "--screenshot") {
       const char* v = value(a.c_str());
