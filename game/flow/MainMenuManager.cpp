@@ -15,9 +15,7 @@
 
 namespace {
 
-void LogFailure(const char* what, const std::exception* e) {
-  eng::Log::Error(std::string(what) + " failed" + (e ? std::string(": ") + e->what() : std::string()));
-}
+void LogFailure(const char* what, const std::exception* e) { FacadeCalls::LogFailure(what, e); }
 
 }  // namespace
 
