@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"
 
 class AppNotifications : public eng::Asset {
   VOSTREL_ASSET(AppNotifications)

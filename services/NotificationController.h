@@ -4,7 +4,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/data/Prefab.h"
-#include "platform/data/Registry.h"
 
 class NotificationController : public eng::Component {
   VOSTREL_COMPONENT(NotificationController)

@@ -6,7 +6,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/sdk/firebase/FirebaseMessaging.h"
 
 class VelaAnalytics : public eng::Component {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "services/AppNotifications.h"
 
 class VelaAppNotifications : public eng::Component {

@@ -7,7 +7,6 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Camera.h"
 
 class CameraManager : public eng::Component {

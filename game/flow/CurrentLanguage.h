@@ -4,7 +4,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/localization/SetLanguage.h"
 #include "platform/ui/Text.h"
 

@@ -6,7 +6,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/TextMesh.h"
 
 class FloatingText : public eng::Component {

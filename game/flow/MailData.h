@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Sprite.h"
 
 class MailData : public eng::Asset {

@@ -10,7 +10,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/data/Prefab.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 

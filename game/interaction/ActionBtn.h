@@ -16,7 +16,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 

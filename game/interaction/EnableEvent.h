@@ -4,7 +4,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneEvent.h"
-#include "platform/data/Registry.h"
 
 class EnableEvent : public eng::Component {
   VOSTREL_COMPONENT(EnableEvent)

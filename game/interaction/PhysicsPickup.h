@@ -13,7 +13,6 @@
 #include "platform/core/Routine.h"
 #include "platform/data/LayerMask.h"
 #include "platform/data/Prefab.h"
-#include "platform/data/Registry.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Outline.h"

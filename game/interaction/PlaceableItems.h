@@ -5,7 +5,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Outline.h"
 
 class PlaceableItems : public eng::Component, public IActions, public AssignEvents {

@@ -1,5 +1,7 @@
 #include "game/interaction/TaskManager.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <cmath>
 

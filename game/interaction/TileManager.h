@@ -5,7 +5,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Material.h"
 
 class Tile;

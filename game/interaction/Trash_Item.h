@@ -5,7 +5,6 @@
 #include "game/interaction/IAUTO_DROP.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Outline.h"
 
 class Trash_Item : public eng::Component, public AssignEvents, public IAUTO_DROP {

@@ -7,7 +7,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/SceneEvent.h"
-#include "platform/data/Registry.h"
 #include "platform/physics/Collider.h"
 
 class TriggerEvents : public eng::Component {

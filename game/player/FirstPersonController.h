@@ -11,7 +11,6 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"
 #include "platform/physics/Rigidbody.h"
 
 class TouchJoystick;

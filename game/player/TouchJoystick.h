@@ -5,7 +5,6 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/EventHandlers.h"
 
 class TouchJoystick : public eng::Component,

@@ -3,7 +3,6 @@
 // until the player rig takes it once per frame.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/EventHandlers.h"
 
 class TouchLookArea : public eng::Component,

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Component.h"
 #include "platform/ui/Text.h"
 
 namespace eng {

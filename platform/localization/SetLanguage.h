@@ -3,7 +3,7 @@
 // it the current one when asked (scene data binds the row's click to ApplyLanguage).
 #include <string>
 
-#include "platform/data/Registry.h"
+#include "platform/core/Component.h"
 
 namespace eng {
 

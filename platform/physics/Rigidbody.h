@@ -7,7 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Transform.h"
 
 namespace eng {
 

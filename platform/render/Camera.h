@@ -14,7 +14,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ray.h"
 #include "platform/data/LayerMask.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Sprite.h"
 
 namespace eng {

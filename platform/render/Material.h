@@ -7,7 +7,6 @@
 
 #include "platform/core/Math.h"
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Texture.h"
 
 namespace eng {

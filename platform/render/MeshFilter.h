@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Mesh.h"
 
 namespace eng {

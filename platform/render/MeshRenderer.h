@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Material.h"
 
 namespace eng {

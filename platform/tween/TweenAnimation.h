@@ -6,7 +6,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenHandle.h"
 

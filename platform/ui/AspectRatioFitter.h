@@ -2,7 +2,6 @@
 // Keeps its rectangle at a width-over-height ratio: one side follows the other, or the
 // rectangle fits inside (or covers) the parent.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/CanvasUpdate.h"
 
 namespace eng {

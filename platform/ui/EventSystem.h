@@ -9,7 +9,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace eng {

@@ -7,7 +7,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/CanvasUpdate.h"
 #include "platform/ui/Text.h"
 
