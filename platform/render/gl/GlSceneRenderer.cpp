@@ -122,7 +122,10 @@ void GlSceneRenderer::GatherFrame(GlResources& res, const UiDrawList* worldCanva
   // Uploads happen here, before any camera has bound its target.
   for (const Object& o : objects_)
     for (auto& mat : o.renderer->materials)
-      if (mat && mat->mainTexture) res.Use(mat->mainTexture.get());
+      if (mat) {
+        if (mat->mainTexture) res.Use(mat->mainTexture.get());
+        if (mat->overlayTexture) res.Use(mat->overlayTexture.get());
+      }
   BuildWorldText();
   for (auto& c : worldText_.commands) res.Use(c.texture);
   if (worldCanvases) for (auto& c : worldCanvases->commands) res.Use(c.texture);
@@ -362,6 +365,7 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
   glUniform3f(surface_->Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
   glUniform1i(surface_->Loc("uTex"), 0);
   glUniform1i(surface_->Loc("uShadowMap"), 1);
+  glUniform1i(surface_->Loc("uOverlay"), 2);
   Light* sun = Light::Sun();
   if (sun) {
     Vector3 d = -sun->direction().Normalized();
@@ -474,6 +478,12 @@ void GlSceneRenderer::DrawItems(const std::vector<Item>& items, GlResources& res
       glUniform1f(surface_->Loc("uCutoff"), m.renderMode == MaterialRenderMode::Cutout ? m.alphaCutoff : -1.0f);
       glUniform1f(surface_->Loc("uSmooth"), Mathf::Clamp01(m.smoothness));
       glBindTexture(GL_TEXTURE_2D, res.Use(m.mainTexture.get()));
+      glUniform1i(surface_->Loc("uHasOverlay"), m.overlayTexture ? 1 : 0);
+      if (m.overlayTexture) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, res.Use(m.overlayTexture.get()));
+        glActiveTexture(GL_TEXTURE0);
+      }
       int cull = m.doubleSided ? 0 : 1;
       if (cull != lastCull) {
         if (cull) glEnable(GL_CULL_FACE);

@@ -18,12 +18,14 @@ uniform mat4 uShadowMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec2 vUv0;
 out vec4 vShadow;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
   vUv = aUv * uUvST.xy + uUvST.zw;
+  vUv0 = aUv;
   vShadow = uShadowMat * w;
   gl_Position = uViewProj * w;
 }
@@ -33,8 +35,11 @@ inline constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec2 vUv0;
 in vec4 vShadow;
 uniform sampler2D uTex;
+uniform sampler2D uOverlay;
+uniform int uHasOverlay;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uCutoff;
@@ -77,6 +82,10 @@ float Shadow(vec3 n) {
 void main() {
   vec4 albedo = texture(uTex, vUv) * uColor;
   if (albedo.a < uCutoff) discard;
+  if (uHasOverlay == 1) {
+    vec4 o = texture(uOverlay, vUv0);
+    albedo.rgb = mix(albedo.rgb, o.rgb, o.a);
+  }
   vec3 c = albedo.rgb;
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
