@@ -35,7 +35,18 @@ void DataManager::Initialized() {
 }
 
 void DataManager::Save() {
-  if (Data) SaveLoadData::SaveData(*Data);
+  if (!Data) return;
+  if (SaveLoadData::SaveData(*Data)) {
+    if (unsaved) eng::Log::Info("DataManager: progress saved again");
+    unsaved = false;
+    return;
+  }
+  unsaved = true;
+  if (failureShown_) return;
+  failureShown_ = true;
+  eng::Log::Error("DataManager: progress could not be saved; it is kept while the game runs and "
+                  "every later save tries again");
+  if (eng::GameObject* panel = saveFailedPanel.Get()) panel->SetActive(true);
 }
 
 void DataManager::Load() {
@@ -51,11 +62,21 @@ void DataManager::Load() {
 
 void DataManager::SaveAndLoad() {
   Save();
-  Load();
+  // Reading back the older file would take back what was just earned.
+  if (!unsaved) Load();
+}
+
+void DataManager::OnApplicationPause(bool paused) {
+  if (paused && unsaved) Save();
+}
+
+void DataManager::OnApplicationQuit() {
+  if (unsaved) Save();
 }
 
 REGISTER_COMPONENT(DataManager)
     .field("m_DefaultData", &DataManager::m_DefaultData)
+    .field("saveFailedPanel", &DataManager::saveFailedPanel)
     .op("Initialized", &DataManager::Initialized)
     .op("Save", &DataManager::Save)
     .op("Load", &DataManager::Load)

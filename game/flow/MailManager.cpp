@@ -1,5 +1,6 @@
 #include "game/flow/MailManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/flow/Loading_Manager.h"
@@ -53,7 +54,8 @@ void MailManager::SelectMail(int index) {
 }
 
 void MailManager::UnlockLevels() {
-  const int unlocked = eng::SettingsStore::GetInt("UnlockedMails");
+  // Mail 0 is always open, whatever a damaged settings file says.
+  const int unlocked = std::max(0, eng::SettingsStore::GetInt("UnlockedMails"));
   for (int i = 0; i < static_cast<int>(mails.size()); ++i) {
     if (i > unlocked) continue;  // rows above stay as the scene set them: locked
     if (eng::GameObject* lock = mails[i].locks.Get()) lock->SetActive(false);

@@ -1,5 +1,7 @@
 #include "game/flow/UIManager.h"
 
+#include <limits>
+
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/TaskUIData.h"
 #include "platform/localization/Localization.h"
@@ -34,7 +36,10 @@ void UIManager::UnlockLevel() {
   // Replaying an older mail unlocks nothing; a second call finds the keys apart already.
   int mails = eng::SettingsStore::GetInt("Mails");
   int unlocked = eng::SettingsStore::GetInt("UnlockedMails");
-  if (mails == unlocked) eng::SettingsStore::SetInt("UnlockedMails", unlocked + 1);
+  // At the top of the range there is nothing left to unlock; raising it would wrap around and
+  // lock every mail again.
+  if (mails == unlocked && unlocked < std::numeric_limits<int>::max())
+    eng::SettingsStore::SetInt("UnlockedMails", unlocked + 1);
 }
 
 REGISTER_COMPONENT(UIManager)

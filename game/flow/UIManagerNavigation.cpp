@@ -81,6 +81,12 @@ void UIManager::RateUs() {
 
 void UIManager::Next() {
   int mails = eng::SettingsStore::GetInt("Mails");
+  if (mails < 0) {
+    // The key is outside data (a damaged or edited settings file): start from the first job.
+    eng::Log::Error("UIManager: \"Mails\" holds " + std::to_string(mails) +
+                    ", which is no job; going on from the first");
+    mails = 0;
+  }
   if (mails < 2) {
     mails += 1;
     eng::SettingsStore::SetInt("Mails", mails);
@@ -95,7 +101,7 @@ void UIManager::Next() {
     eng::Log::Error("UIManager: no scene list for the next job");
     return;
   }
-  if (mails >= static_cast<int>(handler->scenes.size())) {
+  if (mails < 0 || mails >= static_cast<int>(handler->scenes.size())) {
     eng::Log::Error("UIManager: job " + std::to_string(mails) + " is not in the scene list (" +
                     std::to_string(handler->scenes.size()) + " entries)");
     return;

@@ -1,5 +1,9 @@
 // The save file: the default record on the first start, the exact bytes after coin presses,
 // read-back as a new object, and every kind of unreadable file falling back to the default.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -181,6 +185,59 @@ TEST_F(SaveFile, TheRecordStaysInMemoryWhenTheFileCannotBeReadBack) {
   dm->Load();
   ASSERT_NE(dm->Data, nullptr);
   EXPECT_FLOAT_EQ(dm->Data->Cash, 100);
+}
+
+// A disk that takes no more bytes: every file write fails as on a full disk (EFBIG), while the
+// old save file stays readable. Alive for the scope.
+struct FullDisk {
+  rlimit old{};
+  void (*oldHandler)(int) = nullptr;
+  FullDisk() {
+    getrlimit(RLIMIT_FSIZE, &old);
+    oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+  }
+};
+
+TEST_F(SaveFile, AFailedSaveKeepsWhatWasEarnedTellsThePlayerOnceAndRetries) {
+  DataManager* dm = MakeManager(GameData{50, 0});
+  GameObject* panel = GameObject::Create("SaveFailed");
+  panel->SetActive(false);
+  dm->saveFailedPanel = panel;
+  {
+    FullDisk full;
+    for (int press = 1; press <= 2; ++press) {
+      dm->Data->Cash += 100;
+      dm->SaveAndLoad();
+      EXPECT_FLOAT_EQ(dm->Data->Cash, 50 + 100 * press) << "press " << press;
+    }
+    EXPECT_TRUE(dm->unsaved);
+    EXPECT_TRUE(panel->activeSelf());
+    // Once per run: the player closed it; the next failure leaves it closed.
+    panel->SetActive(false);
+    dm->Data->Cash += 100;
+    dm->SaveAndLoad();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& e) { return e.find("could not be saved") != std::string::npos; }),
+              1);
+    auto onDisk = SaveLoadData::LoadData();
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_FLOAT_EQ(onDisk->Cash, 50);  // the old file is whole
+  }
+  // Room again: quitting writes the record that was kept.
+  dm->OnApplicationQuit();
+  EXPECT_FALSE(dm->unsaved);
+  auto onDisk = SaveLoadData::LoadData();
+  ASSERT_NE(onDisk, nullptr);
+  EXPECT_FLOAT_EQ(onDisk->Cash, 350);
+  EXPECT_TRUE(Logged("progress saved again"));
 }
 
 TEST_F(SaveFile, InstanceFindsAManagerInTheLoadedScenesWhenNoneIsRegistered) {

@@ -1,5 +1,6 @@
 // The mail list on a panel built by code: unlocking, selecting, enabling, accepting.
 #include <memory>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -94,15 +95,17 @@ class Mails_ : public CodeScenesTest {
 
 TEST_F(Mails_, RowsOpenUpToTheStoredIndexWhenTheManagerStarts) {
   struct Case {
-    int unlocked;  // -1: the key is absent (first start)
+    int unlocked;  // -1: the key is absent (first start); below -1: stored as it is
     std::vector<int> open;
   };
   const std::vector<Case> cases = {
-      {-1, {0}}, {0, {0}}, {2, {0, 1, 2}}, {4, {0, 1, 2, 3, 4}}, {9, {0, 1, 2, 3, 4}}};
+      {-1, {0}}, {0, {0}}, {2, {0, 1, 2}}, {4, {0, 1, 2, 3, 4}}, {9, {0, 1, 2, 3, 4}},
+      // A damaged settings file: mail 0 stays open.
+      {-7, {0}}, {std::numeric_limits<int>::min(), {0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE("UnlockedMails " + std::to_string(c.unlocked));
     SettingsStore::DeleteAll();
-    if (c.unlocked >= 0) SettingsStore::SetInt("UnlockedMails", c.unlocked);
+    if (c.unlocked >= 0 || c.unlocked < -1) SettingsStore::SetInt("UnlockedMails", c.unlocked);
     Build(false, false);
     EXPECT_EQ(Open(), std::vector<int>{}) << "nothing opens before the manager starts";
     gametest::Frames(1);

@@ -1,5 +1,6 @@
 // The level UI's navigation on scenes built by code: next job, skip, pause, the scene buttons,
 // the controls fader and the reward effect.
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +105,38 @@ TEST_F(Navigation, NextPastTheSceneListIsLoggedAndStays) {
   EXPECT_EQ(NextFrom(0), "");
   EXPECT_TRUE(Logged("job 1 is not in the scene list"));
   EXPECT_EQ(Active(), "Level");
+}
+
+// A settings file damaged or edited outside the game: the values are outside data.
+TEST_F(Navigation, OutOfRangeMailKeysFromADamagedFileNeitherCrashNorLockTheMails) {
+  const std::string path = SettingsStore::FilePath();
+  struct Case {
+    const char* file;
+    std::string job;      // what Next loads
+    int unlockedAfter;    // "UnlockedMails" after the level is completed
+  };
+  const std::vector<Case> cases = {
+      {R"({"Mails": -2, "UnlockedMails": 0})", "Job1", 0},
+      {R"({"Mails": -2147483648, "UnlockedMails": 3})", "Job1", 3},
+      {R"({"Mails": 2147483647, "UnlockedMails": 2147483647})", "", 2147483647},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file; }
+    SettingsStore::Reload();
+    ui->UnlockLevel();
+    EXPECT_EQ(SettingsStore::GetInt("UnlockedMails"), c.unlockedAfter);
+    loaded.clear();
+    ui->Next();
+    Settle();
+    std::string job = loaded.empty() ? "" : loaded.back();
+    if (c.job.empty()) EXPECT_TRUE(job == "Job0" || job == "Job1") << job;  // random of the two
+    else EXPECT_EQ(job, c.job);
+    int now = SettingsStore::GetInt("Mails");
+    EXPECT_TRUE(now >= 0 && now < 3) << now;
+    Bind();
+  }
+  EXPECT_TRUE(Logged("\"Mails\" holds -2"));
 }
 
 TEST_F(Navigation, SkippingTheFirstLevelUnlocksMailOneLogsTheEventAndAsksForARewardedAd) {
