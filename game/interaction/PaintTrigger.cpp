@@ -26,6 +26,9 @@ void PaintTrigger::AssignListener() {
     if (pp) pp->rayDistance = 19;
     return;
   }
+  // The stop stays on offer while painting: after a look away has hidden the button, looking
+  // back shows it again (otherwise painting could never be stopped).
+  WireStop();
   if (!pp || pp->hitInfo.empty()) return;
   const eng::RaycastHit& hit = pp->hitInfo[0];
   eng::Vector3 p = hit.point, n = hit.normal;
@@ -43,8 +46,7 @@ void PaintTrigger::AssignListener() {
 
 void PaintTrigger::PerformAction() { PICK(); }
 
-void PaintTrigger::PICK() {
-  isPainting = true;
+void PaintTrigger::WireStop() {
   UIManager* ui = UIManager::Instance();
   if (ActionBtn* b = ui ? ui->trashbinPickAndDropBtn.Get() : nullptr) {
     eng::Ref<PaintTrigger> self(this);
@@ -52,6 +54,11 @@ void PaintTrigger::PICK() {
       if (PaintTrigger* p = self.Get()) p->DROP();
     });
   }
+}
+
+void PaintTrigger::PICK() {
+  isPainting = true;
+  WireStop();
   if (eng::Transform* m = mesh.Get()) m->gameObject()->SetActive(true);
 }
 

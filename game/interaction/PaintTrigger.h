@@ -43,5 +43,6 @@ class PaintTrigger : public eng::Component, public AssignEvents, public IActions
 
  private:
   void PerformAction();
+  void WireStop();
   bool canReposObject_ = false;
 };

@@ -5,6 +5,7 @@
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/PhysicsPickup.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"
 
 void PaintWall::Start() { SetCanReposObject(false); }
@@ -20,7 +21,11 @@ void PaintWall::AssignListener() {
 }
 
 void PaintWall::PerformAction() {
-  if (PhysicsPickup* pp = PhysicsPickup::Current()) pp->Picked_Item();
+  PhysicsPickup* pp = PhysicsPickup::Current();
+  if (!pp) return;
+  pp->Picked_Item();
+  // Held at the camera, the roller is moved by its tween alone, as the dustbin is.
+  if (eng::Rigidbody* body = pp->curBody.Get()) body->isKinematic = true;
   PICK();
 }
 
@@ -49,7 +54,10 @@ void PaintWall::DROP() {
   isPaintBrusPicked = false;
   // The carry tween works in camera space; a thrown roller must not be pulled back by it.
   eng::Tween::Kill(transform());
-  if (PhysicsPickup* pp = PhysicsPickup::Current()) pp->DropItem();
+  PhysicsPickup* pp = PhysicsPickup::Current();
+  if (pp)
+    if (eng::Rigidbody* body = pp->curBody.Get()) body->isKinematic = false;
+  if (pp) pp->DropItem();
 }
 
 REGISTER_COMPONENT(PaintWall)
