@@ -2,6 +2,8 @@
 // Command line of the vostrel program.
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct Options {
   bool headless = false;
@@ -18,8 +20,17 @@ struct Options {
   double frameTime = 1.0 / 60.0;
   int width = 1280, height = 720;
   int quality = -1;
+  std::string adSandbox;              // ad sandbox options file (default assets/config/adsandbox.json)
+  std::vector<std::string> adSandboxSet;  // ad sandbox overrides, "path=value", in order
+  // Services and their stand-ins: --collector URL, --service KEY=VALUE (any key of
+  // config/services.json), --push-token TEXT and --push-message SENDER (raised at start).
+  std::vector<std::pair<std::string, std::string>> serviceSettings;
+  std::vector<std::string> pushTokens;
+  std::vector<std::string> pushMessages;
 };
 
 // Parses argv; returns an error text for a bad command line.
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& out);
 const char* UsageText();
+// --help: the usage, every option, and the scenes that can be started.
+std::string HelpText(const std::vector<std::string>& scenes);

@@ -1,20 +1,48 @@
 #include "game/flow/FacadeCalls.h"
 
+#include <set>
 #include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "services/VelaAnalytics.h"
 
 namespace {
 
 FacadeCalls::Backend& B() {
-  static FacadeCalls::Backend* b = new FacadeCalls::Backend();  // outlives exit-time destruction
+  // Outlives exit-time destruction. Analytics reaches the services layer from the start.
+  static FacadeCalls::Backend* b = new FacadeCalls::Backend(FacadeCalls::Defaults());
   return *b;
 }
 
-[[noreturn]] void NoAds() { throw std::runtime_error("no ads facade instance"); }
-[[noreturn]] void NoAnalytics() { throw std::runtime_error("no analytics instance"); }
+[[noreturn]] void NoAds() { throw FacadeCalls::MissingLayer("no ads facade instance"); }
+[[noreturn]] void NoAnalytics() { throw FacadeCalls::MissingLayer("no analytics instance"); }
+
+std::set<std::string>& SaidMissing() {
+  static auto* s = new std::set<std::string>();
+  return *s;
+}
 
 }  // namespace
 
-void FacadeCalls::SetBackend(Backend b) { B() = std::move(b); }
+FacadeCalls::Backend FacadeCalls::Defaults() {
+  Backend b;
+  b.logScreen = &VelaAnalytics::Forward;
+  return b;
+}
+
+void FacadeCalls::SetBackend(Backend b) {
+  B() = std::move(b);
+  SaidMissing().clear();
+}
+
+void FacadeCalls::LogFailure(const std::string& what, const std::exception* e) {
+  if (auto* missing = dynamic_cast<const MissingLayer*>(e)) {
+    if (SaidMissing().insert(what).second)
+      eng::Log::Info(what + " skipped: " + missing->what() + " (said once)");
+    return;
+  }
+  eng::Log::Error(what + " failed" + (e ? std::string(": ") + e->what() : std::string()));
+}
 
 const FacadeCalls::Backend& FacadeCalls::backend() { return B(); }
 
