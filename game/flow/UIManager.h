@@ -12,6 +12,7 @@
 #include "platform/data/Prefab.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class ActionBtn;
 class Filler;

@@ -16,6 +16,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Outline.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class PhysicsPickup : public eng::Component {
   VOSTREL_COMPONENT(PhysicsPickup)

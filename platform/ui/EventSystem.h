@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 
