@@ -7,7 +7,8 @@ const char* UsageText() {
   return "usage: vostrel [--headless] [--scene NAME] [--script FILE] [--data-dir DIR]\n"
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
-         "               [--dev-logs] [--check-assets]\n";
+         "               [--dev-logs] [--check-assets]\n"
+         "               [--ad-sandbox FILE] [--ad-set PATH=VALUE]... [--ad-fill F]\n";
 }
 
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
@@ -28,6 +29,22 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       o.checkAssets = true;
     } else if (a == "--dev-logs") {
       o.devLogs = true;
+    } else if (a == "--ad-sandbox" || a == "--ad-set" || a == "--ad-fill") {
+      const char* v = value(a.c_str());
+      if (auto e = need(v)) return e;
+      if (a == "--ad-sandbox") {
+        o.adSandbox = v;
+      } else if (a == "--ad-set") {
+        if (!std::strchr(v, '=')) return std::string("--ad-set needs PATH=VALUE: ") + v;
+        o.adSandboxSet.push_back(v);
+      } else {
+        char* end = nullptr;
+        double d = std::strtod(v, &end);
+        if (!end || *end != '\0' || d < 0 || d > 1) return std::string("--ad-fill must be a number from 0 to 1: ") + v;
+        for (const char* net : {"max", "levelplay"})
+          for (const char* f : {"interstitial", "rewarded", "banner"})
+            o.adSandboxSet.push_back(std::string(net) + "." + f + ".fill=" + v);
+      }
     } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--assets" ||
                a == "--screenshot") {
       const char* v = value(a.c_str());

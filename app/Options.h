@@ -20,6 +20,8 @@ struct Options {
   double frameTime = 1.0 / 60.0;
   int width = 1280, height = 720;
   int quality = -1;
+  std::string adSandbox;              // ad sandbox options file (default assets/config/adsandbox.json)
+  std::vector<std::string> adSandboxSet;  // ad sandbox overrides, "path=value", in order
   // Services and their stand-ins: --collector URL, --service KEY=VALUE (any key of
   // config/services.json), --push-token TEXT and --push-message SENDER (raised at start).
   std::vector<std::pair<std::string, std::string>> serviceSettings;
