@@ -13,7 +13,7 @@ namespace eng {
 namespace {
 
 std::vector<Camera*>& Enabled() {
-  static std::vector<Camera*> v;
+  static std::vector<Camera*>& v = *new std::vector<Camera*>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -9,7 +9,7 @@ namespace eng {
 namespace {
 
 std::vector<Light*>& Enabled() {
-  static std::vector<Light*> v;
+  static std::vector<Light*>& v = *new std::vector<Light*>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

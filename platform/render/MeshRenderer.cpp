@@ -9,7 +9,7 @@ namespace eng {
 namespace {
 
 std::vector<MeshRenderer*>& Enabled() {
-  static std::vector<MeshRenderer*> v;
+  static std::vector<MeshRenderer*>& v = *new std::vector<MeshRenderer*>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

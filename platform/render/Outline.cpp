@@ -7,7 +7,7 @@ namespace eng {
 namespace {
 
 std::vector<Outline*>& Enabled() {
-  static std::vector<Outline*> v;
+  static std::vector<Outline*>& v = *new std::vector<Outline*>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -7,7 +7,7 @@ namespace eng {
 namespace {
 
 std::vector<TextMesh*>& Enabled() {
-  static std::vector<TextMesh*> v;
+  static std::vector<TextMesh*>& v = *new std::vector<TextMesh*>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -15,7 +15,7 @@ namespace eng {
 namespace {
 
 std::vector<Canvas*>& Enabled() {
-  static std::vector<Canvas*> v;
+  static std::vector<Canvas*>& v = *new std::vector<Canvas*>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

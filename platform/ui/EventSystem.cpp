@@ -22,7 +22,7 @@ Ref<EventSystem> EventSystem::current;
 namespace {
 
 std::vector<EventSystem*>& Enabled() {
-  static std::vector<EventSystem*> v;
+  static std::vector<EventSystem*>& v = *new std::vector<EventSystem*>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
