@@ -16,7 +16,7 @@ namespace eng {
 namespace {
 
 EnabledList<Canvas>& Enabled() {
-  static EnabledList<Canvas> v;
+  static EnabledList<Canvas>& v = *new EnabledList<Canvas>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
