@@ -7,7 +7,9 @@ const char* UsageText() {
   return "usage: vostrel [--headless] [--scene NAME] [--script FILE] [--data-dir DIR]\n"
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
-         "               [--dev-logs] [--check-assets]\n";
+         "               [--dev-logs] [--check-assets] [--ads-config URL|FILE|none]\n"
+         "  --ads-config  where the ad configuration comes from: an http(s) address, a file served\n"
+         "                on 127.0.0.1, or none (built-in values); default assets/config/AdIds.json\n";
 }
 
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
@@ -29,13 +31,14 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--dev-logs") {
       o.devLogs = true;
     } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--assets" ||
-               a == "--screenshot") {
+               a == "--screenshot" || a == "--ads-config") {
       const char* v = value(a.c_str());
       if (auto e = need(v)) return e;
       if (a == "--scene") o.scene = v;
       else if (a == "--script") o.script = v;
       else if (a == "--data-dir") o.dataDir = v;
       else if (a == "--assets") o.assetsDir = v;
+      else if (a == "--ads-config") o.adsConfig = v;
       else o.screenshot = v;
     } else if (a == "--seed" || a == "--frames" || a == "--seconds" || a == "--frame-time" ||
                a == "--quality") {

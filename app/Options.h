@@ -18,6 +18,9 @@ struct Options {
   double frameTime = 1.0 / 60.0;
   int width = 1280, height = 720;
   int quality = -1;
+  // Remote ad configuration: an http(s) address, a file to serve on 127.0.0.1, or "none";
+  // empty: the packaged config/AdIds.json, served.
+  std::string adsConfig;
 };
 
 // Parses argv; returns an error text for a bad command line.

@@ -2,17 +2,35 @@
 
 #include <stdexcept>
 
+#include "ads/mediation/AddsCalling.h"
+
 namespace {
 
 FacadeCalls::Backend& B() {
-  static FacadeCalls::Backend* b = new FacadeCalls::Backend();  // outlives exit-time destruction
+  // Outlives exit-time destruction. The ad calls reach the ads facade from the start.
+  static FacadeCalls::Backend* b = new FacadeCalls::Backend(FacadeCalls::Defaults());
   return *b;
 }
 
 [[noreturn]] void NoAds() { throw std::runtime_error("no ads facade instance"); }
 [[noreturn]] void NoAnalytics() { throw std::runtime_error("no analytics instance"); }
 
+AddsCalling& Facade() {
+  AddsCalling* c = AddsCalling::Instance();
+  if (!c) NoAds();
+  return *c;
+}
+
 }  // namespace
+
+FacadeCalls::Backend FacadeCalls::Defaults() {
+  Backend b;
+  b.showAdsWithADLoading = [](float time, bool considerTime) { Facade().ShowAdsWithADLoading(time, considerTime); };
+  b.showRewardedAds = [] { Facade().ShowRewardedAds(); };
+  b.showRating = [] { Facade().ShowRating(); };
+  b.moreGames = [] { Facade().MoreGames(); };
+  return b;
+}
 
 void FacadeCalls::SetBackend(Backend b) { B() = std::move(b); }
 
