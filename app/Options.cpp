@@ -57,6 +57,21 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
         if (d > 2) return "quality must be 0, 1 or 2";
         o.quality = static_cast<int>(d);
       }
+    } else if (a == "--collector" || a == "--service" || a == "--push-token" || a == "--push-message") {
+      const char* v = value(a.c_str());
+      if (auto e = need(v)) return e;
+      std::string val = v;
+      if (a == "--collector") {
+        o.serviceSettings.emplace_back("collector", val);
+      } else if (a == "--service") {
+        size_t eq = val.find('=');
+        if (eq == std::string::npos || eq == 0) return "--service needs KEY=VALUE: " + val;
+        o.serviceSettings.emplace_back(val.substr(0, eq), val.substr(eq + 1));
+      } else if (a == "--push-token") {
+        o.pushTokens.push_back(val);
+      } else {
+        o.pushMessages.push_back(val);
+      }
     } else if (a == "--size") {
       const char* v = value(a.c_str());
       if (auto e = need(v)) return e;

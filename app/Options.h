@@ -2,6 +2,8 @@
 // Command line of the vostrel program.
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct Options {
   bool headless = false;
@@ -21,6 +23,11 @@ struct Options {
   // Remote ad configuration: an http(s) address, a file to serve on 127.0.0.1, or "none";
   // empty: the packaged config/AdIds.json, served.
   std::string adsConfig;
+  // Services and their stand-ins: --collector URL, --service KEY=VALUE (any key of
+  // config/services.json), --push-token TEXT and --push-message SENDER (raised at start).
+  std::vector<std::pair<std::string, std::string>> serviceSettings;
+  std::vector<std::string> pushTokens;
+  std::vector<std::string> pushMessages;
 };
 
 // Parses argv; returns an error text for a bad command line.

@@ -19,6 +19,8 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/sdk/SdkConfig.h"
+#include "platform/sdk/firebase/FirebaseMessaging.h"
 #include "platform/storage/DataFolder.h"
 
 using namespace eng;
@@ -109,6 +111,15 @@ int main(int argc, char** argv) {
   }
   Log::SetForceOn(opt.devLogs);
   if (opt.checkAssets) return CheckAssetsCommand(opt);
+  for (auto& [key, value] : opt.serviceSettings) {
+    if (!sdk::SdkConfig::Set(key, value)) {
+      std::fprintf(stderr, "vostrel: bad service setting %s=%s\n", key.c_str(), value.c_str());
+      return 2;
+    }
+  }
+  // Raised now, delivered on a worker thread once the analytics service subscribes.
+  for (auto& t : opt.pushTokens) sdk::FirebaseMessaging::RaiseToken(t);
+  for (auto& m : opt.pushMessages) sdk::FirebaseMessaging::RaiseMessage(m);
 
   Random::InitState(opt.seed);
   if (!opt.dataDir.empty()) DataFolder::SetOverride(opt.dataDir);

@@ -4,8 +4,9 @@
 
 #include "ads/mediation/AddsCalling.h"
 #include "platform/core/Random.h"
+#include "services/VelaAnalytics.h"
 
-std::function<void(const std::string&)> AdsManager::analyticsForward;
+std::function<void(const std::string&)> AdsManager::analyticsForward = &VelaAnalytics::Forward;
 
 namespace {
 

@@ -21,6 +21,6 @@ class AdsManager {
   // True when a uniform value in [0, 1] is below `val`.
   static bool ProbabilityCheck(float val);
 
-  // Where Analytics sends its events (the services layer installs it); empty: dropped.
+  // Where Analytics sends its events: VelaAnalytics (tests replace it); empty: dropped.
   static std::function<void(const std::string&)> analyticsForward;
 };

@@ -3,11 +3,12 @@
 #include <stdexcept>
 
 #include "ads/mediation/AddsCalling.h"
+#include "services/VelaAnalytics.h"
 
 namespace {
 
 FacadeCalls::Backend& B() {
-  // Outlives exit-time destruction. The ad calls reach the ads facade from the start.
+  // Outlives exit-time destruction. The ad calls and analytics reach their layers from the start.
   static FacadeCalls::Backend* b = new FacadeCalls::Backend(FacadeCalls::Defaults());
   return *b;
 }
@@ -29,6 +30,7 @@ FacadeCalls::Backend FacadeCalls::Defaults() {
   b.showRewardedAds = [] { Facade().ShowRewardedAds(); };
   b.showRating = [] { Facade().ShowRating(); };
   b.moreGames = [] { Facade().MoreGames(); };
+  b.logScreen = &VelaAnalytics::Forward;
   return b;
 }
 

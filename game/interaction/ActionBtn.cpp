@@ -1,5 +1,6 @@
 #include "game/interaction/ActionBtn.h"
 
+#include "game/flow/UIManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/localization/Localization.h"
 
@@ -22,6 +23,20 @@ void ActionBtn::Wire(const std::string& verb, std::function<void()> action) {
     b->onClick.RemoveAllListeners();
     b->onClick.AddListener(std::move(action));
   }
+}
+
+ActionBtn* ActionBtn::In(Slot slot) {
+  UIManager* ui = UIManager::Instance();
+  if (!ui) return nullptr;
+  return slot == Slot::Item ? ui->itemPickDropBtn.Get() : ui->trashbinPickAndDropBtn.Get();
+}
+
+void ActionBtn::HideIn(Slot slot, bool unwire) {
+  ActionBtn* b = In(slot);
+  if (!b) return;
+  if (unwire)
+    if (eng::Button* button = b->button()) button->onClick.RemoveAllListeners();
+  b->Hide();
 }
 
 void ActionBtn::Hide() { gameObject()->SetActive(false); }

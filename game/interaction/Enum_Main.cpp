@@ -1,6 +1,5 @@
 #include "game/interaction/Enum_Main.h"
 
-#include "game/flow/UIManager.h"
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/AssignEvents.h"
 #include "game/interaction/PhysicsPickup.h"
@@ -9,13 +8,9 @@ namespace {
 
 void WireFirstToCurrentBody() {
   PhysicsPickup* pp = PhysicsPickup::Current();
-  UIManager* ui = UIManager::Instance();
-  ActionBtn* b = ui ? ui->itemPickDropBtn.Get() : nullptr;
-  if (!pp || !b) return;
-  eng::Ref<eng::Rigidbody> body = pp->curBody;
-  b->Wire("PICK", [body] {
-    if (eng::Rigidbody* r = body.Get())
-      if (AssignEvents* ev = r->gameObject()->GetComponent<AssignEvents>()) ev->AssignListener();
+  if (!pp) return;
+  ActionBtn::WireIn(ActionBtn::Slot::Item, "PICK", pp->curBody.Get(), [](eng::Rigidbody& r) {
+    if (AssignEvents* ev = r.gameObject()->GetComponent<AssignEvents>()) ev->AssignListener();
   });
 }
 

@@ -1,6 +1,5 @@
 #include "game/interaction/Garbage_Item.h"
 
-#include "game/flow/UIManager.h"
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/PhysicsPickup.h"
 
@@ -15,13 +14,7 @@ void Garbage_Item::AssignListener() {
     if (pp) pp->currentOutline = o;
     o->SetEnabled(true);
   }
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->itemPickDropBtn.Get() : nullptr) {
-    eng::Ref<Garbage_Item> self(this);
-    b->Wire("PICK", [self] {
-      if (Garbage_Item* g = self.Get()) g->PerformAction();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Item, "PICK", this, &Garbage_Item::PerformAction);
   PhysicsPickup::RegisterRemoveWhenNotHit(this);
 }
 
@@ -32,13 +25,7 @@ void Garbage_Item::PerformAction() {
 
 void Garbage_Item::PICK() {
   if (eng::GameObject* h = hud.Get()) h->SetActive(true);
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->trashbinPickAndDropBtn.Get() : nullptr) {
-    eng::Ref<Garbage_Item> self(this);
-    b->Wire("DROP", [self] {
-      if (Garbage_Item* g = self.Get()) g->DROP();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Trashbin, "DROP", this, &Garbage_Item::DROP);
 }
 
 void Garbage_Item::DROP() {

@@ -5,7 +5,6 @@
 #include "game/flow/CameraManager.h"
 #include "game/flow/FloatingText.h"
 #include "game/flow/GameManager.h"
-#include "game/flow/UIManager.h"
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/AssignEvents.h"
 #include "game/interaction/IAUTO_DROP.h"
@@ -84,12 +83,9 @@ void PhysicsPickup::Pick_Item() {
 }
 
 void PhysicsPickup::ActionBtnActivation() {
-  UIManager* ui = UIManager::Instance();
-  if (!ui) return;
   GameManager* gm = GameManager::Instance();
-  if (!(gm && gm->isPicked))
-    if (ActionBtn* b = ui->trashbinPickAndDropBtn.Get()) b->Hide();
-  if (ActionBtn* b = ui->itemPickDropBtn.Get()) b->Hide();
+  if (!(gm && gm->isPicked)) ActionBtn::HideIn(ActionBtn::Slot::Trashbin);
+  ActionBtn::HideIn(ActionBtn::Slot::Item);
 }
 
 // [SECTION] holding
@@ -117,13 +113,7 @@ void PhysicsPickup::Picked_Item() {
   obj->layer = kHeldLayer;
   if (Carried(body)) obj->transform()->SetParent(nullptr, true);
   if (obj->GetComponent<AssignEvents>()) return;
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->itemPickDropBtn.Get() : nullptr) {
-    eng::Ref<PhysicsPickup> self(this);
-    b->Wire("DROP", [self] {
-      if (PhysicsPickup* p = self.Get()) p->DropItem();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Item, "DROP", this, &PhysicsPickup::DropItem);
 }
 
 void PhysicsPickup::ReposObject() {
@@ -146,10 +136,8 @@ void PhysicsPickup::DropItem() {
   if (eng::GameObject* obj = curObject.Get()) obj->transform()->SetParent(nullptr, true);
   curBody = nullptr;
   curObject = nullptr;
-  if (UIManager* ui = UIManager::Instance()) {
-    if (ActionBtn* b = ui->itemPickDropBtn.Get()) b->Hide();
-    if (ActionBtn* b = ui->trashbinPickAndDropBtn.Get()) b->Hide();
-  }
+  ActionBtn::HideIn(ActionBtn::Slot::Item);
+  ActionBtn::HideIn(ActionBtn::Slot::Trashbin);
   StartRoutine(DropDelayTask());
 }
 
@@ -166,8 +154,7 @@ void PhysicsPickup::ForgetHeldObject() {
   if (eng::GameObject* obj = curObject.Get()) obj->transform()->SetParent(nullptr, true);
   curBody = nullptr;
   curObject = nullptr;
-  if (UIManager* ui = UIManager::Instance())
-    if (ActionBtn* b = ui->trashbinPickAndDropBtn.Get()) b->Hide();
+  ActionBtn::HideIn(ActionBtn::Slot::Trashbin);
 }
 
 // [SECTION] reward text

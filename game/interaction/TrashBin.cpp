@@ -1,7 +1,6 @@
 #include "game/interaction/TrashBin.h"
 
 #include "game/flow/CameraManager.h"
-#include "game/flow/UIManager.h"
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/PhysicsPickup.h"
 #include "platform/core/Log.h"
@@ -11,13 +10,7 @@
 void TrashBin::Start() { SetCanReposObject(false); }
 
 void TrashBin::AssignListener() {
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->trashbinPickAndDropBtn.Get() : nullptr) {
-    eng::Ref<TrashBin> self(this);
-    b->Wire("PICK TRASH", [self] {
-      if (TrashBin* t = self.Get()) t->PerformAction();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Trashbin, "PICK TRASH", this, &TrashBin::PerformAction);
 }
 
 void TrashBin::PerformAction() {
@@ -31,13 +24,7 @@ void TrashBin::PerformAction() {
 void TrashBin::PICK() {
   Tween_Dust_Bin();
   SetIsTrashBinPicked(true);
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->trashbinPickAndDropBtn.Get() : nullptr) {
-    eng::Ref<TrashBin> self(this);
-    b->Wire("DROP TRASH", [self] {
-      if (TrashBin* t = self.Get()) t->DROP();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Trashbin, "DROP TRASH", this, &TrashBin::DROP);
 }
 
 void TrashBin::DROP() {

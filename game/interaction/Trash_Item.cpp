@@ -29,13 +29,7 @@ void Trash_Item::AssignListener() {
     if (PhysicsPickup* pp = PhysicsPickup::Current()) pp->currentOutline = o;
     o->SetEnabled(true);
   }
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->itemPickDropBtn.Get() : nullptr) {
-    eng::Ref<Trash_Item> self(this);
-    b->Wire("PICK", [self] {
-      if (Trash_Item* t = self.Get()) t->PerformAction();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Item, "PICK", this, &Trash_Item::PerformAction);
   PhysicsPickup::RegisterRemoveWhenNotHit(this);
 }
 
@@ -52,11 +46,7 @@ void Trash_Item::PICK() {
 void Trash_Item::DROP() {
   TaskManager* tm = TaskManager::Instance();
   if (TrashBin* bin = tm ? tm->trashBin.Get() : nullptr) bin->Move_Trash_To_Target(transform());
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->itemPickDropBtn.Get() : nullptr) {
-    if (eng::Button* button = b->button()) button->onClick.RemoveAllListeners();
-    b->Hide();
-  }
+  ActionBtn::HideIn(ActionBtn::Slot::Item, true);
 }
 
 void Trash_Item::RemoveWhenNotHit() {

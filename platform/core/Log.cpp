@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace eng {
 namespace {
@@ -16,8 +17,15 @@ void Log::Info(std::string_view l) { Write(LogLevel::Info, l); }
 void Log::Warning(std::string_view l) { Write(LogLevel::Warning, l); }
 void Log::Error(std::string_view l) { Write(LogLevel::Error, l); }
 
+// Outside-package callbacks write from worker threads; one line at a time.
+static std::recursive_mutex& WriteMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+
 void Log::Write(LogLevel level, std::string_view line) {
   if (!g_enabled && !g_forceOn) return;
+  std::lock_guard<std::recursive_mutex> lock(WriteMutex());
   if (Sink()) {
     Sink()(level, line);
     return;

@@ -115,6 +115,12 @@ struct Quaternion {
   static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
 };
 
+// Four floats: a mesh tangent (xyz, w = handedness of the bitangent) and the like.
+struct Vector4 {
+  float x = 0, y = 0, z = 0, w = 0;
+  bool operator==(const Vector4&) const = default;
+};
+
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr Color() = default;

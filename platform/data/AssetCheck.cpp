@@ -9,6 +9,7 @@
 #include "platform/data/LayerMask.h"
 #include "platform/data/Prefab.h"
 #include "platform/data/SceneBuilder.h"
+#include "platform/render/Mesh.h"
 
 namespace eng::data {
 namespace {
@@ -46,6 +47,12 @@ std::vector<std::string> CheckAssets(const std::string& root) {
   LayerMask::SetLayerNames(ReadLayerNames(physics, &out));
 
   for (const AssetFile* f : db.Files()) {
+    // Models are checked whether or not a scene names them yet (scenes naming them are checked
+    // again through their references).
+    if (f->ext == "gltf" || f->ext == "glb") {
+      if (!db.Load(f->path, typeid(Mesh), &err)) out.push_back(err);
+      continue;
+    }
     if (f->ext != "json") continue;
     std::string shown = AssetDatabase::DisplayPath(f->path);
     nlohmann::json doc;

@@ -70,6 +70,7 @@ void RecordLoadErrors(std::vector<std::string> errors) { LastErrors() = std::mov
 struct SceneBuilder::Scope {
   std::string file;
   std::vector<std::pair<std::string, GameObject*>> roots;  // names as written in the file
+  Scope* outer = nullptr;  // the file that copied this template ("~/" paths), none at the top
 };
 
 struct SceneBuilder::Pending {
@@ -94,6 +95,19 @@ class SceneBuilder::Context : public ReadContext {
       if (b_.checkOnly_) return nullptr;
       if (GameObject* g = GameObject::Find(path)) return g;
       throw DataError("no active object at " + Quote(path));
+    }
+    if (path.rfind("~/", 0) == 0) {
+      // A template naming an object of the file that copies it (the level around a shared rig).
+      if (!scope_.outer) {
+        if (b_.checkOnly_) return nullptr;  // the template alone: checked where a file copies it
+        throw DataError(Quote(path) + " names an object of the file that copies this template, but nothing copies it");
+      }
+      Context outer(b_, *scope_.outer, self_);
+      try {
+        return outer.ResolveObject(path.substr(2));
+      } catch (const DataError& e) {
+        throw DataError(e.message() + " in " + scope_.outer->file);
+      }
     }
     if (path == ".." || path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) {
       GameObject* g = self_;
@@ -438,7 +452,7 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
                            " contains a copy of itself)");
     return nullptr;
   }
-  scopes_.push_back({AssetDatabase::DisplayPath(prefab->path), {}});
+  scopes_.push_back({AssetDatabase::DisplayPath(prefab->path), {}, &scope});
   Scope& inner = scopes_.back();
   // Only the template's own tree: what the copy adds below it is the outer file's and may copy
   // the same template again.

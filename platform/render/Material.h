@@ -24,6 +24,10 @@ class Material : public Asset {
   std::shared_ptr<Texture> mainTexture;  // nullptr: plain colour
   Vector2 mainTextureScale{1, 1};
   Vector2 mainTextureOffset{0, 0};
+  // Tangent-space normal map (green towards the image's top), with mainTexture's scale and
+  // offset; needs mesh tangents (made on upload when the mesh has none). nullptr: flat.
+  std::shared_ptr<Texture> normalMap;
+  float normalScale = 1;  // strength of the map's tilt
   Color emissionColor = Color::black();  // added after lighting
   MaterialRenderMode renderMode = MaterialRenderMode::Opaque;
   float alphaCutoff = 0.5f;

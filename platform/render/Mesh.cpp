@@ -35,6 +35,51 @@ void Mesh::RecalculateNormals() {
   ++version;
 }
 
+void Mesh::RecalculateTangents() {
+  ComputeTangents(*this, tangents);
+  ++version;
+}
+
+void Mesh::ComputeTangents(const Mesh& m, std::vector<Vector4>& out) {
+  const auto& vertices = m.vertices;
+  const auto& normals = m.normals;
+  const auto& uv = m.uv;
+  const auto& submeshes = m.submeshes;
+  const size_t n = vertices.size();
+  std::vector<Vector3> tan(n), bit(n);
+  if (uv.size() >= n)
+    for (auto& sm : submeshes)
+      for (size_t i = 0; i + 2 < sm.size(); i += 3) {
+        uint32_t a = sm[i], b = sm[i + 1], c = sm[i + 2];
+        if (a >= n || b >= n || c >= n) continue;
+        Vector3 e1 = vertices[b] - vertices[a], e2 = vertices[c] - vertices[a];
+        float du1 = uv[b].x - uv[a].x, dv1 = uv[b].y - uv[a].y;
+        float du2 = uv[c].x - uv[a].x, dv2 = uv[c].y - uv[a].y;
+        float det = du1 * dv2 - du2 * dv1;
+        if (std::fabs(det) < 1e-12f) continue;
+        float r = 1.0f / det;
+        Vector3 t = (e1 * dv2 - e2 * dv1) * r;
+        Vector3 bt = (e2 * du1 - e1 * du2) * r;
+        for (uint32_t k : {a, b, c}) {
+          tan[k] += t;
+          bit[k] += bt;
+        }
+      }
+  out.assign(n, Vector4{1, 0, 0, 1});
+  for (size_t i = 0; i < n; ++i) {
+    Vector3 nn = i < normals.size() ? normals[i] : Vector3{0, 1, 0};
+    // Gram-Schmidt against the normal; a vertex without a usable direction gets any perpendicular.
+    Vector3 t = tan[i] - nn * Vector3::Dot(nn, tan[i]);
+    if (t.SqrMagnitude() < 1e-16f) {
+      Vector3 any = std::fabs(nn.x) < 0.9f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+      t = any - nn * Vector3::Dot(nn, any);
+    }
+    t = t.Normalized();
+    float w = Vector3::Dot(Vector3::Cross(nn, t), bit[i]) < 0 ? -1.0f : 1.0f;
+    out[i] = {t.x, t.y, t.z, w};
+  }
+}
+
 namespace {
 
 // Adds a quad with corners a (uv 0,0), b (1,0), c (1,1), d (0,1), wound to face `n`.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/render/MeshFilter.h"
+
 namespace eng {
 
 namespace {
@@ -42,9 +44,14 @@ void MeshRenderer::SetMaterial(std::shared_ptr<Material> m) {
 }
 
 Material* MeshRenderer::MaterialFor(int submesh) const {
-  if (!materials.empty()) {
-    size_t i = std::min(static_cast<size_t>(std::max(submesh, 0)), materials.size() - 1);
-    if (materials[i]) return materials[i].get();
+  const std::vector<std::shared_ptr<Material>>* list = &materials;
+  if (list->empty()) {
+    // A model file's own materials serve a renderer that names none.
+    if (auto* f = GetComponent<MeshFilter>(); f && f->mesh) list = &f->mesh->materials;
+  }
+  if (!list->empty()) {
+    size_t i = std::min(static_cast<size_t>(std::max(submesh, 0)), list->size() - 1);
+    if ((*list)[i]) return (*list)[i].get();
   }
   return Material::Default().get();
 }

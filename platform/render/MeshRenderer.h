@@ -1,6 +1,7 @@
 #pragma once
 // Draws the mesh of the object's MeshFilter: sub-mesh i with material slot i (the last slot
-// repeats when there are fewer materials than sub-meshes; an empty list draws the default grey).
+// repeats when there are fewer materials than sub-meshes; an empty list draws the mesh's own
+// materials when it came from a model file, else the default grey).
 #include <memory>
 #include <vector>
 

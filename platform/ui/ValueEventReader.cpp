@@ -33,7 +33,7 @@ std::vector<ValueCallSpec> ReadValueCalls(const Json& j, ReadContext& ctx) {
       throw e.Prefixed(at);
     }
     GameObject* go = ctx.ResolveObject(target.empty() ? "." : target);
-    if (!go) throw DataError(at, "call target \"" + target + "\" names no object");
+    if (!go) continue;  // a reference a dry run leaves unchecked ("/..." or "~/..." in a template alone)
     Component* c = nullptr;
     const OpInfo* info = nullptr;
     if (!component.empty()) {

@@ -150,17 +150,30 @@ GlMesh* GlResources::Use(Mesh& m) {
     for (size_t i = 0; i < n; ++i) sum[key(m.vertices[i])] += i < m.normals.size() ? m.normals[i] : Vector3{};
     for (size_t i = 0; i < n; ++i) smooth[i] = sum[key(m.vertices[i])].Normalized();
   }
-  scratch_.resize(n * 11);
+  // Interleaved: position 3, normal 3, uv 2, smoothed normal 3, tangent 4, colour 4.
+  constexpr size_t kFloats = 19;
+  // Normal maps need tangents; meshes made in code (the built-in cube under a tiled wall) have none.
+  thread_local std::vector<Vector4> made;
+  const std::vector<Vector4>* tangents = &m.tangents;
+  if (m.tangents.size() < n) {
+    Mesh::ComputeTangents(m, made);
+    tangents = &made;
+  }
+  scratch_.resize(n * kFloats);
   Vector3 mn = m.vertices[0], mx = m.vertices[0];
   for (size_t i = 0; i < n; ++i) {
     const Vector3& p = m.vertices[i];
     Vector3 nn = i < m.normals.size() ? m.normals[i] : Vector3{0, 1, 0};
     Vector2 uv = i < m.uv.size() ? m.uv[i] : Vector2{};
-    float* d = &scratch_[i * 11];
+    Vector4 t = (*tangents)[i];
+    Color c = i < m.colors.size() ? m.colors[i] : Color::white();
+    float* d = &scratch_[i * kFloats];
     d[0] = p.x, d[1] = p.y, d[2] = p.z;
     d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
     d[6] = uv.x, d[7] = uv.y;
     d[8] = smooth[i].x, d[9] = smooth[i].y, d[10] = smooth[i].z;
+    d[11] = t.x, d[12] = t.y, d[13] = t.z, d[14] = t.w;
+    d[15] = c.r, d[16] = c.g, d[17] = c.b, d[18] = c.a;
     mn = {std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
     mx = {std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
   }
@@ -184,7 +197,7 @@ GlMesh* GlResources::Use(Mesh& m) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = 11 * sizeof(float);
+  const GLsizei stride = kFloats * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
@@ -193,6 +206,10 @@ GlMesh* GlResources::Use(Mesh& m) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(11 * sizeof(float)));
+  glEnableVertexAttribArray(6);
+  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(15 * sizeof(float)));
   glBindVertexArray(0);
   uploaded_ += scratch_.size() * sizeof(float) + idx.size() * sizeof(uint32_t);
   g->version = m.version;

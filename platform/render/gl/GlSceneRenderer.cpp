@@ -121,8 +121,11 @@ void GlSceneRenderer::GatherFrame(GlResources& res, const UiDrawList* worldCanva
   }
   // Uploads happen here, before any camera has bound its target.
   for (const Object& o : objects_)
-    for (auto& mat : o.renderer->materials)
-      if (mat && mat->mainTexture) res.Use(mat->mainTexture.get());
+    for (int s = 0; s < static_cast<int>(o.mesh->submeshes.size()); ++s) {
+      Material* mat = o.renderer->MaterialFor(s);
+      if (mat->mainTexture) res.Use(mat->mainTexture.get());
+      if (mat->normalMap) res.Use(mat->normalMap.get());
+    }
   BuildWorldText();
   for (auto& c : worldText_.commands) res.Use(c.texture);
   if (worldCanvases) for (auto& c : worldCanvases->commands) res.Use(c.texture);
@@ -362,6 +365,8 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
   glUniform3f(surface_->Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
   glUniform1i(surface_->Loc("uTex"), 0);
   glUniform1i(surface_->Loc("uShadowMap"), 1);
+  glUniform1i(surface_->Loc("uNormalMap"), 2);
+  glUniform1f(surface_->Loc("uAoStrength"), q.simpleShading ? 0.0f : 1.0f);
   Light* sun = Light::Sun();
   if (sun) {
     Vector3 d = -sun->direction().Normalized();
@@ -474,6 +479,13 @@ void GlSceneRenderer::DrawItems(const std::vector<Item>& items, GlResources& res
       glUniform1f(surface_->Loc("uCutoff"), m.renderMode == MaterialRenderMode::Cutout ? m.alphaCutoff : -1.0f);
       glUniform1f(surface_->Loc("uSmooth"), Mathf::Clamp01(m.smoothness));
       glBindTexture(GL_TEXTURE_2D, res.Use(m.mainTexture.get()));
+      glUniform1i(surface_->Loc("uHasNormalMap"), m.normalMap ? 1 : 0);
+      if (m.normalMap) {
+        glUniform1f(surface_->Loc("uNormalScale"), m.normalScale);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, res.Use(m.normalMap.get()));
+        glActiveTexture(GL_TEXTURE0);
+      }
       int cull = m.doubleSided ? 0 : 1;
       if (cull != lastCull) {
         if (cull) glEnable(GL_CULL_FACE);
@@ -487,6 +499,7 @@ void GlSceneRenderer::DrawItems(const std::vector<Item>& items, GlResources& res
     int front = o.flipped ? 1 : 0;
     if (front != lastFront) {
       glFrontFace(front ? GL_CCW : GL_CW);
+      glUniform1f(surface_->Loc("uTanSign"), front ? -1.0f : 1.0f);
       lastFront = front;
     }
     int sm = o.renderer->receiveShadows ? shadowMode : 0;

@@ -1,6 +1,7 @@
 #pragma once
 // GLSL sources of the renderer, written for GL 3.3 core and GLES 3.0 alike (GlShader adds the
-// version line). Attribute slots: 0 position, 1 normal, 2 uv, 3 smoothed normal, 4 colour.
+// version line). Attribute slots: 0 position, 1 normal, 2 uv, 3 smoothed normal, 4 colour (UI),
+// 5 tangent (xyz, w handedness), 6 vertex colour of a mesh (baked ambient occlusion).
 
 namespace eng::gl::shaders {
 
@@ -10,19 +11,26 @@ inline constexpr const char* kSurfaceVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 5) in vec4 aTangent;
+layout(location = 6) in vec4 aVertexColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uUvST;
 uniform mat4 uShadowMat;
+uniform float uTanSign;  // -1 for mirrored objects: the bitangent turns round
 out vec3 vWorld;
 out vec3 vNormal;
+out vec4 vTangent;
+out float vAo;
 out vec2 vUv;
 out vec4 vShadow;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
+  vTangent = vec4(mat3(uModel) * aTangent.xyz, aTangent.w * uTanSign);
+  vAo = dot(aVertexColor.rgb, vec3(0.3333));
   vUv = aUv * uUvST.xy + uUvST.zw;
   vShadow = uShadowMat * w;
   gl_Position = uViewProj * w;
@@ -32,9 +40,15 @@ void main() {
 inline constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec4 vTangent;
+in float vAo;
 in vec2 vUv;
 in vec4 vShadow;
 uniform sampler2D uTex;
+uniform sampler2D uNormalMap;
+uniform int uHasNormalMap;
+uniform float uNormalScale;
+uniform float uAoStrength;  // how much of the baked occlusion shows (0 at the lowest level)
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uCutoff;
@@ -81,10 +95,29 @@ void main() {
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+    vec3 geo = n;
+#ifdef SIMPLE_SHADING
+    // The lightest level leaves out the bumps and the baked occlusion.
+    float ao = 1.0;
+#else
+    float ao = mix(1.0, vAo, uAoStrength);
+    if (uHasNormalMap == 1) {
+      vec3 t = vTangent.xyz - n * dot(n, vTangent.xyz);
+      if (dot(t, t) > 1e-8) {
+        t = normalize(t);
+        vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
+        vec3 tn = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+        tn.xy *= uNormalScale;
+        n = normalize(t * tn.x + b * tn.y + n * max(tn.z, 0.05));
+      }
+    }
+#endif
     float ndl = max(dot(n, uSunDir), 0.0);
-    float sh = (uShadowMode > 0 && ndl > 0.0) ? Shadow(n) : 1.0;
-    // Ambient from above is a little brighter than from below: cheap shape without occlusion.
-    vec3 light = uAmbient * (0.85 + 0.15 * n.y) + uSunColor * (ndl * sh);
+    // Shadows follow the surface, not the bumps of its map (no acne from the map's tilt).
+    float sh = (uShadowMode > 0 && dot(geo, uSunDir) > 0.0) ? Shadow(geo) : 1.0;
+    // Ambient from above is a little brighter than from below; baked occlusion darkens the
+    // creases and contacts, fully in ambient light and partly in direct light.
+    vec3 light = uAmbient * (0.85 + 0.15 * n.y) * ao + uSunColor * (ndl * sh * mix(1.0, ao, 0.4));
 #ifdef SIMPLE_SHADING
     vec3 specular = vec3(0.0);
 #else
@@ -100,7 +133,7 @@ void main() {
       float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
       att *= att;
       vec3 l = d / max(dist, 1e-4);
-      light += uPointColor[i] * (max(dot(n, l), 0.0) * att);
+      light += uPointColor[i] * (max(dot(n, l), 0.0) * att * mix(1.0, ao, 0.4));
     }
     c = albedo.rgb * light + specular;
   }

@@ -384,6 +384,59 @@ TEST_F(SceneData, AbsolutePathsReachPersistentObjectsAndAreSkippedByTheCheck) {
   }
 }
 
+TEST_F(SceneData, OuterPathsInATemplateResolveInTheFileThatCopiesIt) {
+  // A shared rig naming objects of the level around it: checked where a scene copies it.
+  const auto dir = std::filesystem::temp_directory_path() / ("vostrel-outer-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "templates");
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "templates/Rig.json")
+      << R"({"name": "Rig", "components": [{"type": "Recorder", "label": "rig", "target": "~/Level/Target",
+             "onFire": [{"target": "~/Level/Target", "op": "Say", "args": ["outer"]}]}]})";
+  std::ofstream(dir / "scenes/Good.json")
+      << R"({"objects": [{"name": "Level", "children": [{"name": "Target", "components": [{"type": "Recorder", "label": "t"}]}]},
+                         {"template": "Rig"}]})";
+  std::ofstream(dir / "scenes/Bad.json") << R"({"objects": [{"name": "Level"}, {"template": "Rig"}]})";
+  std::vector<std::string> checked = eng::data::CheckAssets(dir.string());
+  {
+    eng::AssetDatabase db(dir.string());
+    db.SetLogErrors(false);
+    nlohmann::json doc;
+    std::string perr;
+    ASSERT_TRUE(eng::data::ReadJsonFile((dir / "scenes/Good.json").string(), doc, perr)) << perr;
+    eng::Scene* scene = SceneManager::CreateEmptyScene("Good");
+    eng::data::SceneBuilder b(db);
+    b.AddScene(doc, "assets/scenes/Good.json", *scene);
+    b.Finish();
+    EXPECT_TRUE(b.errors().empty()) << JoinLines(b.errors());
+    b.Resume();
+    GameObject* target = Find("Level/Target");
+    auto* rig = Get<Recorder>("Rig");
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->target, target);
+    Journal().clear();
+    rig->Fire();
+    EXPECT_EQ(Journal(), std::vector<std::string>{"t.Say outer"});
+
+    // Copied by nothing (Instantiate at run time): the reference is an error, the copy loads.
+    eng::data::SceneBuilder alone(db);
+    GameObject* copy = alone.AddTemplate(*db.LoadTemplate("Rig"), scene, nullptr);
+    alone.Finish();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<Recorder>()->target, nullptr);
+    ASSERT_FALSE(alone.errors().empty());
+    EXPECT_NE(alone.errors()[0].find("\"~/Level/Target\" names an object of the file that copies this template"),
+              std::string::npos)
+        << JoinLines(alone.errors());
+  }
+  std::filesystem::remove_all(dir);
+  // The template alone passes the check; the scene that copies it without the object does not.
+  EXPECT_EQ(checked.size(), 2u) << JoinLines(checked);
+  for (auto& e : checked)
+    EXPECT_TRUE(e.rfind("assets/templates/Rig.json: Rig: component Recorder: field \"", 0) == 0 &&
+                e.find("in assets/scenes/Bad.json") != std::string::npos)
+        << e;
+}
+
 // [SECTION] loading through the scene manager
 
 TEST_F(SceneData, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
