@@ -8,6 +8,7 @@ const char* UsageText() {
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
          "               [--dev-logs] [--check-assets] [--ads-config URL|FILE|none]\n"
+         "               [--ad-sandbox FILE] [--ad-set PATH=VALUE]... [--ad-fill F]\n"
          "  --ads-config  where the ad configuration comes from: an http(s) address, a file served\n"
          "                on 127.0.0.1, or none (built-in values); default assets/config/AdIds.json\n";
 }
@@ -30,6 +31,22 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       o.checkAssets = true;
     } else if (a == "--dev-logs") {
       o.devLogs = true;
+    } else if (a == "--ad-sandbox" || a == "--ad-set" || a == "--ad-fill") {
+      const char* v = value(a.c_str());
+      if (auto e = need(v)) return e;
+      if (a == "--ad-sandbox") {
+        o.adSandbox = v;
+      } else if (a == "--ad-set") {
+        if (!std::strchr(v, '=')) return std::string("--ad-set needs PATH=VALUE: ") + v;
+        o.adSandboxSet.push_back(v);
+      } else {
+        char* end = nullptr;
+        double d = std::strtod(v, &end);
+        if (!end || *end != '\0' || d < 0 || d > 1) return std::string("--ad-fill must be a number from 0 to 1: ") + v;
+        for (const char* net : {"max", "levelplay"})
+          for (const char* f : {"interstitial", "rewarded", "banner"})
+            o.adSandboxSet.push_back(std::string(net) + "." + f + ".fill=" + v);
+      }
     } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--assets" ||
                a == "--screenshot" || a == "--ads-config") {
       const char* v = value(a.c_str());

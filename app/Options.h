@@ -23,6 +23,8 @@ struct Options {
   // Remote ad configuration: an http(s) address, a file to serve on 127.0.0.1, or "none";
   // empty: the packaged config/AdIds.json, served.
   std::string adsConfig;
+  std::string adSandbox;              // ad sandbox options file (default assets/config/adsandbox.json)
+  std::vector<std::string> adSandboxSet;  // ad sandbox overrides, "path=value", in order
   // Services and their stand-ins: --collector URL, --service KEY=VALUE (any key of
   // config/services.json), --push-token TEXT and --push-message SENDER (raised at start).
   std::vector<std::pair<std::string, std::string>> serviceSettings;

@@ -18,6 +18,7 @@
 #include "platform/device/Window.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
+#include "platform/sdk/adsandbox/AdSandbox.h"
 #include "platform/ui/Screen.h"
 #include "platform/sdk/SdkConfig.h"
 #include "platform/sdk/firebase/FirebaseMessaging.h"
@@ -141,6 +142,12 @@ int main(int argc, char** argv) {
   boot.audioDevice = windowed;
   BootEngine(boot);
   if (opt.quality >= 0) QualitySettings::SetQualityLevel(opt.quality);
+  {
+    // The ad sandbox repeats with the run's seed unless an override names its own.
+    std::vector<std::string> adSet{"seed=" + std::to_string(opt.seed)};
+    adSet.insert(adSet.end(), opt.adSandboxSet.begin(), opt.adSandboxSet.end());
+    sdk::AdSandbox::Get().ConfigureFromFile(opt.adSandbox, adSet);
+  }
 
   ScenarioRunner runner;
   if (!opt.script.empty()) {

@@ -10,13 +10,7 @@
 void PlaceableItemTrigger::Start() { SetCanReposObject(false); }
 
 void PlaceableItemTrigger::AssignListener() {
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->itemPickDropBtn.Get() : nullptr) {
-    eng::Ref<PlaceableItemTrigger> self(this);
-    b->Wire("PLACE ITEM", [self] {
-      if (PlaceableItemTrigger* t = self.Get()) t->PerformAction();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Item, "PLACE ITEM", this, &PlaceableItemTrigger::PerformAction);
 }
 
 void PlaceableItemTrigger::PerformAction() { DROP(); }
@@ -38,11 +32,7 @@ void PlaceableItemTrigger::DROP() {
   if (placed->parent()) placed->SetParent(nullptr, true);
   placed->SetPosition(transform()->position());
   placed->SetRotation(transform()->rotation());
-  if (UIManager* ui = UIManager::Instance())
-    if (ActionBtn* b = ui->itemPickDropBtn.Get()) {
-      if (eng::Button* btn = b->button()) btn->onClick.RemoveAllListeners();
-      b->Hide();
-    }
+  ActionBtn::HideIn(ActionBtn::Slot::Item, true);
   body->gameObject()->layer = 0;
   pp->curBody = nullptr;
   pp->curObject = nullptr;

@@ -1,6 +1,5 @@
 #include "game/interaction/PlaceableItems.h"
 
-#include "game/flow/UIManager.h"
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/PhysicsPickup.h"
 
@@ -11,13 +10,7 @@ void PlaceableItems::Start() {
 
 void PlaceableItems::AssignListener() {
   if (eng::Outline* o = outline.Get()) o->SetEnabled(true);
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->trashbinPickAndDropBtn.Get() : nullptr) {
-    eng::Ref<PlaceableItems> self(this);
-    b->Wire("PICK Item", [self] {
-      if (PlaceableItems* p = self.Get()) p->PerformAction();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Trashbin, "PICK Item", this, &PlaceableItems::PerformAction);
   PhysicsPickup::RegisterRemoveWhenNotHit(this);
 }
 
@@ -29,13 +22,7 @@ void PlaceableItems::PerformAction() {
 void PlaceableItems::PICK() {
   if (eng::GameObject* h = highlighter.Get()) h->SetActive(true);
   if (eng::GameObject* h = hud.Get()) h->SetActive(true);
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->trashbinPickAndDropBtn.Get() : nullptr) {
-    eng::Ref<PlaceableItems> self(this);
-    b->Wire("DROP Item", [self] {
-      if (PlaceableItems* p = self.Get()) p->DROP();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Trashbin, "DROP Item", this, &PlaceableItems::DROP);
 }
 
 void PlaceableItems::DROP() {

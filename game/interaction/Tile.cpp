@@ -1,6 +1,5 @@
 #include "game/interaction/Tile.h"
 
-#include "game/flow/UIManager.h"
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/PhysicsPickup.h"
 #include "game/interaction/TileManager.h"
@@ -8,13 +7,7 @@
 void Tile::Start() { SetCanReposObject(true); }
 
 void Tile::AssignListener() {
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->trashbinPickAndDropBtn.Get() : nullptr) {
-    eng::Ref<Tile> self(this);
-    b->Wire("PICK Tile", [self] {
-      if (Tile* t = self.Get()) t->PerformAction();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Trashbin, "PICK Tile", this, &Tile::PerformAction);
   PhysicsPickup::RegisterRemoveWhenNotHit(this);
 }
 
@@ -27,13 +20,7 @@ void Tile::PICK() {
   if (eng::GameObject* p = patchToHighlight.Get()) p->SetActive(true);
   if (eng::GameObject* h = hud.Get()) h->SetActive(true);
   if (TileManager* tm = TileManager::Instance()) tm->ActivatePickedTileHighlighter(this);
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->trashbinPickAndDropBtn.Get() : nullptr) {
-    eng::Ref<Tile> self(this);
-    b->Wire("DROP Tile", [self] {
-      if (Tile* t = self.Get()) t->DROP();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Trashbin, "DROP Tile", this, &Tile::DROP);
 }
 
 void Tile::DROP() {

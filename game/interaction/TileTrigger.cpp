@@ -24,13 +24,7 @@ Tile* StackOf(PhysicsPickup* pp) {
 void TileTrigger::Start() { SetCanReposObject(false); }
 
 void TileTrigger::AssignListener() {
-  UIManager* ui = UIManager::Instance();
-  if (ActionBtn* b = ui ? ui->itemPickDropBtn.Get() : nullptr) {
-    eng::Ref<TileTrigger> self(this);
-    b->Wire("PLACE TILE", [self] {
-      if (TileTrigger* t = self.Get()) t->PerformAction();
-    });
-  }
+  ActionBtn::WireIn(ActionBtn::Slot::Item, "PLACE TILE", this, &TileTrigger::PerformAction);
 }
 
 void TileTrigger::PerformAction() { DROP(); }
@@ -47,11 +41,7 @@ void TileTrigger::DROP() {
   }
   eng::Rigidbody* body = pp->curBody.Get();
   body->isKinematic = true;
-  if (UIManager* ui = UIManager::Instance())
-    if (ActionBtn* b = ui->itemPickDropBtn.Get()) {
-      if (eng::Button* btn = b->button()) btn->onClick.RemoveAllListeners();
-      b->Hide();
-    }
+  ActionBtn::HideIn(ActionBtn::Slot::Item, true);
   PlaceTilesInBulk();
   eng::GameObject* used = body->gameObject();
   used->layer = 0;

@@ -19,6 +19,10 @@ void KeyboardShortcuts::Update() {
   if (!ui) return;
   if (Input::GetKeyDown(KeyCode::E)) PressContextButton(ui->itemPickDropBtn.Get());
   if (Input::GetKeyDown(KeyCode::Q)) PressContextButton(ui->trashbinPickAndDropBtn.Get());
+  GameObject* paused = ui->pausePanel.Get();
+  if (Input::GetKeyDown(KeyCode::H) && !(paused && paused->activeInHierarchy()))
+    if (Button* b = hintButton.Get())
+      if (b->gameObject()->activeInHierarchy()) b->Press();
   if (Input::GetKeyDown(KeyCode::Escape)) {
     GameObject* panel = ui->pausePanel.Get();
     if (panel && panel->activeInHierarchy())
@@ -28,4 +32,6 @@ void KeyboardShortcuts::Update() {
   }
 }
 
-REGISTER_COMPONENT(KeyboardShortcuts).field("pauseButton", &KeyboardShortcuts::pauseButton);
+REGISTER_COMPONENT(KeyboardShortcuts)
+    .field("pauseButton", &KeyboardShortcuts::pauseButton)
+    .field("hintButton", &KeyboardShortcuts::hintButton);

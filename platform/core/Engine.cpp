@@ -15,6 +15,7 @@
 namespace eng {
 
 bool Engine::quitRequested_ = false;
+bool Engine::suspended_ = false;
 bool Engine::headless = true;
 
 namespace {
@@ -283,7 +284,7 @@ void Engine::Step(double unscaled) {
   if (unscaled > 0.25) unscaled = 0.25;  // a stall (debugger, load) must not explode physics
   ++Time::frameCount;
   Time::unscaledDeltaTime = static_cast<float>(unscaled);
-  double scaled = unscaled * Time::timeScale;
+  double scaled = suspended_ ? 0.0 : unscaled * Time::timeScale;
   Time::deltaTime = static_cast<float>(scaled);
   Time::timeD += scaled;
   Time::time = static_cast<float>(Time::timeD);
@@ -417,6 +418,7 @@ void Engine::Shutdown() {
   s.componentDestroyQueue.clear();
   s.fixedAccumulator = 0;
   quitRequested_ = false;
+  suspended_ = false;
   Time::Reset();
 }
 

@@ -40,6 +40,11 @@ class Engine {
   static void AddStartupHook(std::function<void()> fn);
   static void RunStartupHooks();
 
+  // While suspended (the app sits behind another screen, as when a phone shows a full-screen ad)
+  // game time stands still whatever the time scale; real time, input and the UI go on.
+  static void SetSuspended(bool on) { suspended_ = on; }
+  static bool Suspended() { return suspended_; }
+
   static void Quit() { quitRequested_ = true; }
   static bool QuitRequested() { return quitRequested_; }
   static bool headless;
@@ -67,6 +72,7 @@ class Engine {
 
  private:
   static bool quitRequested_;
+  static bool suspended_;
 };
 
 }  // namespace eng

@@ -28,6 +28,7 @@ std::map<std::string, AssetDatabase::Loader>& Loaders() {
 }
 
 bool IsImage(const std::string& ext) { return ext == "png" || ext == "jpg" || ext == "jpeg"; }
+bool IsModel(const std::string& ext) { return ext == "gltf" || ext == "glb"; }
 
 bool Under(const std::string& path, std::string_view folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
@@ -68,9 +69,9 @@ bool Fits(const AssetFile& f, Want w) {
     case Want::Template: return json && Under(f.path, "templates");
     case Want::Texture: return IsImage(f.ext);
     case Want::Sprite: return IsImage(f.ext) || (json && Under(f.path, "data"));
-    case Want::Mesh: return !json && Loaders().count(f.ext);
+    case Want::Mesh: return IsModel(f.ext) && Loaders().count(f.ext);
     case Want::DataAsset: return json && Under(f.path, "data");
-    case Want::Other: return !json && !IsImage(f.ext) && Loaders().count(f.ext);
+    case Want::Other: return !json && !IsImage(f.ext) && !IsModel(f.ext) && Loaders().count(f.ext);
   }
   return false;
 }

@@ -52,4 +52,14 @@ TEST_F(Keys, QPressesTheSecondContextButtonAndEscPausesAndResumes) {
   EXPECT_FALSE(pause->activeInHierarchy());
 }
 
+TEST_F(Keys, HPressesTheHintButtonButNotWhilePaused) {
+  Run("wait 0.5\n");
+  Tap(eng::KeyCode::Escape);
+  Tap(eng::KeyCode::H);
+  Run("expect hints.showing false\n");
+  Tap(eng::KeyCode::Escape);
+  Tap(eng::KeyCode::H);
+  Run("expect hints.showing true\nexpect hints.shown Hint_Dustbin\n");
+}
+
 }  // namespace
