@@ -14,7 +14,7 @@ namespace eng {
 namespace {
 
 EnabledList<Camera>& Enabled() {
-  static EnabledList<Camera> v;
+  static EnabledList<Camera>& v = *new EnabledList<Camera>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -10,7 +10,7 @@ namespace eng {
 namespace {
 
 EnabledList<Light>& Enabled() {
-  static EnabledList<Light> v;
+  static EnabledList<Light>& v = *new EnabledList<Light>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

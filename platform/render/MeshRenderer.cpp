@@ -10,7 +10,7 @@ namespace eng {
 namespace {
 
 EnabledList<MeshRenderer>& Enabled() {
-  static EnabledList<MeshRenderer> v;
+  static EnabledList<MeshRenderer>& v = *new EnabledList<MeshRenderer>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -8,7 +8,7 @@ namespace eng {
 namespace {
 
 EnabledList<Outline>& Enabled() {
-  static EnabledList<Outline> v;
+  static EnabledList<Outline>& v = *new EnabledList<Outline>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -8,7 +8,7 @@ namespace eng {
 namespace {
 
 EnabledList<TextMesh>& Enabled() {
-  static EnabledList<TextMesh> v;
+  static EnabledList<TextMesh>& v = *new EnabledList<TextMesh>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -16,7 +16,7 @@ namespace eng {
 namespace {
 
 EnabledList<Canvas>& Enabled() {
-  static EnabledList<Canvas> v;
+  static EnabledList<Canvas>& v = *new EnabledList<Canvas>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
@@ -38,9 +38,9 @@ void Collect(const GameObject* go, const Canvas* root, std::vector<Graphic*>& ou
   for (auto& ch : go->children()) Collect(ch.get(), root, out);
 }
 
-// Re-anchors every rectangle of a tree, so plain world-position reads are current too.
+// Re-anchors every rectangle of a tree, so plain world-position reads are current too. Hidden
+// parts too: one shown later (a panel switched on by the game) has no layout change to wake it.
 void SyncTree(GameObject* go) {
-  if (!go->activeInHierarchy()) return;
   if (auto* rt = dynamic_cast<RectTransform*>(go->transform())) rt->Sync();
   const auto& kids = go->children();
   for (size_t i = 0; i < kids.size(); ++i) SyncTree(kids[i].get());

@@ -23,7 +23,7 @@ Ref<EventSystem> EventSystem::current;
 namespace {
 
 EnabledList<EventSystem>& Enabled() {
-  static EnabledList<EventSystem> v;
+  static EnabledList<EventSystem>& v = *new EnabledList<EventSystem>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
