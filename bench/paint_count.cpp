@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,9 +94,15 @@ struct Mask {
   }
 };
 
+// Reads every byte once, eight at a time: as fast as memory gives them, no per-texel work.
 long long PlainScan(const std::vector<uint8_t>& bytes) {
   uint64_t sum = 0;
-  for (uint8_t b : bytes) sum += b;
+  const size_t n = bytes.size() / 8;
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i * 8, 8);
+    sum += w;
+  }
   return static_cast<long long>(sum);
 }
 
@@ -152,6 +159,8 @@ struct PaintingJob {
     if (!b || !b->button()) return false;
     b->button()->Press();  // Start Paint
     Engine::Step(kFrame);
+    // The goal out of reach: the wall keeps being painted over however long the run.
+    if (TotalPaintables_* t = TotalPaintables_::instance.Get()) t->totalPercentageToGain = 101;
     BrushInput::SetScriptedHold(true);
     return true;
   }
