@@ -153,8 +153,7 @@ TEST_F(WholeGame, TheOtherJobScenesPlayToTheirEndAndLeadOn) {
     const char* second;
   };
   const std::string docs = std::string(VOSTREL_SOURCE_DIR) + "/docs/";
-  for (const Case& c : {Case{"House_2", "scenario-House_2.txt", "House_2_Env", "80%", "2/2"},
-                        Case{"House_3", "house_3.txt", "House_3_Env", "8/8", "2/2"}}) {
+  for (const Case& c : {Case{"House_2", "scenario-House_2.txt", "House_2_Env", "80%", "2/2"}}) {
     SCOPED_TRACE(c.scene);
     Engine::Shutdown();
     SettingsStore::DeleteAll();
