@@ -481,8 +481,10 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
                            " contains a copy of itself)");
     return nullptr;
   }
-  scopes_.push_back({AssetDatabase::DisplayPath(prefab->path), {}, &scope});
+  scopes_.emplace_back();
   Scope& inner = scopes_.back();
+  inner.file = AssetDatabase::DisplayPath(prefab->path);
+  inner.outer = &scope;
   // Only the template's own tree: what the copy adds below it is the outer file's and may copy
   // the same template again.
   expanding_.push_back(prefab->path);
