@@ -31,7 +31,7 @@ using nlohmann::json;
 
 R DragCommand(Call& c) {
   if (c.calls == 1) {
-    if (!eng::InputScript::DragPath(c.args[1], c.args[2], 8)) {
+    if (!eng::InputScript::DragPath(c.args[1], c.args[2], 24)) {
       c.error = "drag: " + c.args[1] + " or " + c.args[2] + " is not a UI element on screen";
       return R::Fail;
     }

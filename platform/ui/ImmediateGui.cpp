@@ -52,7 +52,7 @@ ImmediateGui::Widget& ImmediateGui::Next(bool button, PixelRect r, const std::st
       lrt->SetSizeDelta({0, 0});
       Text* t = label->AddComponent<Text>();
       t->alignment = TextAnchor::MiddleCenter;
-      t->fontSize = 16;
+      t->fontSize = 14;
       t->raycastTarget = false;
     } else {
       Text* t = go->AddComponent<Text>();
