@@ -13,8 +13,7 @@
 
 namespace eng {
 
-// Hook orders inside Stage::Input: device pump < script < input apply < UI events.
-constexpr int kDeviceHookOrder = -300;
+// Hook orders inside Stage::Input: script < input apply < UI events.
 constexpr int kScriptHookOrder = -200;
 constexpr int kInputHookOrder = -100;
 constexpr int kUiHookOrder = 100;
