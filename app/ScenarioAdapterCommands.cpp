@@ -3,6 +3,7 @@
 //   wait-until adShown.network max 20
 //   ad-close                 # press the ad's close button as soon as it shows (waits for it)
 //   ad-close now             # skip the ad at once (a rewarded ad then pays nothing)
+//   ad-close if-shown        # the same as ad-close when an ad is up, nothing otherwise
 //   expect max.initialised true
 //   expect levelplay.events RewardedVideoClosed
 #include <cmath>
@@ -41,15 +42,17 @@ json Units(eng::sdk::AdNet n) {
 
 R AdClose(Call& c) {
   AdSandbox& s = AdSandbox::Get();
+  const std::string word = c.args.size() > 1 ? c.args[1] : "";
+  if (!word.empty() && word != "now" && word != "if-shown") {
+    c.error = "ad-close: it takes 'now' or 'if-shown', not " + word;
+    return R::Fail;
+  }
   if (!s.shown()) {
+    if (word == "if-shown") return R::Next;
     c.error = "ad-close: no full-screen ad is shown";
     return R::Fail;
   }
-  bool now = c.args.size() > 1;
-  if (now && c.args[1] != "now") {
-    c.error = "ad-close: the only word it takes is 'now', not " + c.args[1];
-    return R::Fail;
-  }
+  const bool now = word == "now";
   if (!now && s.Countdown() > 0) return R::Wait;  // the close button is not there yet
   s.Close(now);
   return R::Next;
@@ -70,7 +73,7 @@ R AdClick(Call& c) {
 
 [[maybe_unused]] const bool kRegistered = [] {
   ScenarioRunner::RegisterCommand("ad-close", 0, 1,
-                                  "ad-close [now]  -- close the shown full-screen ad once its close button is up (now: skip it)",
+                                  "ad-close [now|if-shown]  -- close the shown full-screen ad once its close button is up (now: skip it at once; if-shown: nothing when none is up)",
                                   &AdClose);
   ScenarioRunner::RegisterCommand("ad-click", 0, 0, "ad-click  -- click the shown ad's call to action, or the banner", &AdClick);
 

@@ -4,8 +4,10 @@
 // in-house slots recorded instead of shown.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "ads/mediation/AdNetworks.h"
@@ -21,6 +23,8 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/sdk/SandboxTestSupport.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/SettingsStore.h"
 #include "platform/ui/Screen.h"
 
 namespace adaptertest {
@@ -44,6 +48,11 @@ struct AdapterFixture : ::testing::Test {
   void SetUp() override {
     Engine::Shutdown();
     Engine::headless = true;
+    // A settings store of its own: "Show_Ads" decides whether a resume shows an app-open ad.
+    std::string dir = (std::filesystem::temp_directory_path() / ("vostrel-adapters-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    DataFolder::SetOverride(dir);
+    SettingsStore::DeleteAll();
     MaxSdk::ResetForTests();
     IronSource::ResetForTests();
     AdNetworks::Clear();

@@ -38,6 +38,7 @@ TEST_F(AdapterFixture, LoadAdsTwiceInQuickSuccessionRunsOneRoutine) {
   BuildStarted();
   // Use the ready interstitial up so the routine has something to ask for.
   ASSERT_TRUE(max->IsInterstitialLoaded());
+  facade->RestrictAppOpen();  // as every caller does before a full-screen ad
   max->ShowInterstitial();
   AdSandbox::Get().Close(true);
   Frames(1);  // the hidden event starts a routine of its own; the calls below replace it
@@ -257,7 +258,9 @@ TEST_F(AdapterFixture, ARewardPaysOnceWhenItComesTwiceOrLateAndNeverWithoutTheEv
     Seconds(0.2);
     // The close alone starts a new load, whatever the reward does.
     EXPECT_EQ((c.net == AdNet::Max ? max->loadRoutinesStarted() : lp->loadRoutinesStarted()), routines + 1);
-    if (c.after > 0) EXPECT_EQ(paid, 0);  // not yet: it pays late
+    if (c.after > 0) {
+      EXPECT_EQ(paid, 0);  // not yet: it pays late
+    }
     Seconds(1);
     EXPECT_EQ(paid, c.paid);
     EXPECT_TRUE(onMain);
