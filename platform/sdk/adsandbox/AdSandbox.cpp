@@ -749,7 +749,8 @@ std::string AdSandbox::StateText() const {
     if (ns.units.empty()) s += "    no ad units yet\n";
     for (auto& [k, u] : ns.units) {
       s += "    " + std::string(AdFormatName(u.st.format)) + " " + (u.st.unit.empty() ? "(default)" : u.st.unit) +
-           ": " + (u.st.ready ? "ready" : u.st.loading ? "loading" : "idle") + ", last " + u.st.lastResult +
+           ": " + (u.st.loading ? "loading" : u.st.ready || (u.st.format == AdFormat::Banner && u.st.lastResult == "loaded") ? "ready" : "idle") +
+           ", last " + u.st.lastResult +
            ", fill " + std::to_string(u.st.fills) + "/" + std::to_string(u.st.requests) + "\n";
     }
   }
