@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,8 +8,58 @@ const char* UsageText() {
   return "usage: vostrel [--headless] [--scene NAME] [--script FILE] [--data-dir DIR]\n"
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
-         "               [--dev-logs] [--check-assets]\n"
-         "               [--ad-sandbox FILE] [--ad-set PATH=VALUE]... [--ad-fill F]\n";
+         "               [--dev-logs] [--check-assets] [--collector URL] [--service KEY=VALUE]\n"
+         "               [--push-token TEXT] [--push-message SENDER]\n"
+         "               [--ad-sandbox FILE] [--ad-set PATH=VALUE]... [--ad-fill F] [--help]\n";
+}
+
+std::string HelpText(const std::vector<std::string>& scenes) {
+  std::string scenesLine;
+  for (const std::string& s : scenes) scenesLine += (scenesLine.empty() ? "" : " ") + s;
+  return std::string(UsageText()) +
+         "\n"
+         "Plays Vostrel in a window; without a display, run it headless or take a screenshot.\n"
+         "\n"
+         "  --headless          no window and no sound; frames run as fast as they can\n"
+         "  --scene NAME        start in scene NAME instead of the splash (scenes below)\n"
+         "  --script FILE       run scenario-runner commands from FILE and print the state as\n"
+         "                      JSON lines (docs/scenario-runner.md); the exit code is the\n"
+         "                      script's (0 when every expectation held)\n"
+         "  --data-dir DIR      keep the save file and settings in DIR (created if missing; it\n"
+         "                      must be writable, else the program stops with exit code 2);\n"
+         "                      default $XDG_DATA_HOME/vostrel, else ~/.local/share/vostrel\n"
+         "  --assets DIR        read scenes, templates and data from DIR instead of the\n"
+         "                      repository's assets/\n"
+         "  --seed N            seed of the game's random numbers (default 1)\n"
+         "  --frames N          stop after N frames\n"
+         "  --seconds S         stop after S seconds: of game time headless and with\n"
+         "                      --screenshot (stands still while the game is paused), of real\n"
+         "                      time in a window\n"
+         "  --frame-time S      length of one frame headless or offscreen, at most 0.25\n"
+         "                      (default 1/60)\n"
+         "  --screenshot F.png  render offscreen (no display needed), write a PNG to F.png\n"
+         "                      after the last frame; a relative path is from the current\n"
+         "                      folder; the folder must exist and be writable\n"
+         "  --size WxH          window or screenshot size, 64 to 8192 (default 1280x720)\n"
+         "  --quality 0-2       graphics level: 0 low, 1 medium, 2 high (default: chosen\n"
+         "                      on the first start and then kept in the settings)\n"
+         "  --dev-logs          keep the log on for the whole run (the game turns it off on\n"
+         "                      its first frame)\n"
+         "  --check-assets      check every scene, template and data file and exit (1 when\n"
+         "                      there are problems)\n"
+         "  --collector URL     send analytics events and crash reports to this OTLP/HTTP\n"
+         "                      address (default: kept queued in the data folder)\n"
+         "  --service KEY=VALUE set any key of assets/config/services.json for this run\n"
+         "  --push-token TEXT   the push-messaging token the stand-in hands out\n"
+         "  --push-message SENDER  a push message from SENDER, raised at start\n"
+         "  --ad-sandbox FILE   options of the ad networks' stand-in (default\n"
+         "                      assets/config/adsandbox.json)\n"
+         "  --ad-set PATH=VALUE override one of those options; may be given again\n"
+         "  --ad-fill F         share of ad requests the stand-in networks fill, 0 to 1\n"
+         "  -h, --help          this text\n"
+         "\n"
+         "Scenes: " + (scenesLine.empty() ? std::string("(none found)") : scenesLine) + "\n"
+         "Without --frames, --seconds or --script a headless run stops after 600 frames.\n";
 }
 
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
@@ -49,6 +100,15 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
                a == "--screenshot") {
       const char* v = value(a.c_str());
       if (auto e = need(v)) return e;
+      if (a == "--data-dir" && !*v)
+        return std::string("--data-dir needs a folder (leave the option out for the default one)");
+      if (a == "--screenshot") {
+        std::string f = v;
+        std::string ext = f.size() >= 4 ? f.substr(f.size() - 4) : "";
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".png" || f.size() == 4 || f.back() == '/')
+          return "--screenshot writes a PNG: the file name must end in .png (" + f + ")";
+      }
       if (a == "--scene") o.scene = v;
       else if (a == "--script") o.script = v;
       else if (a == "--data-dir") o.dataDir = v;

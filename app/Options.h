@@ -32,3 +32,5 @@ struct Options {
 // Parses argv; returns an error text for a bad command line.
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& out);
 const char* UsageText();
+// --help: the usage, every option, and the scenes that can be started.
+std::string HelpText(const std::vector<std::string>& scenes);

@@ -21,6 +21,8 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/core/Log.h"
+#include "platform/data/Inspect.h"
 #include "platform/data/Registry.h"
 #include "platform/input/InputScript.h"
 #include "platform/physics/Collider.h"
@@ -104,13 +106,20 @@ std::string ValueText(const json& v) {
 
 // A dump value matches a script's word when its text is the word, or, for a list, when one of
 // its elements matches ("expect panels resultImg").
+// Numbers compare as numbers, so 60 matches 60.0.
+bool MatchesOne(const json& v, const std::string& word) {
+  if (ValueText(v) == word) return true;
+  double w = 0;
+  return v.is_number() && ParseDouble(word, w) && v.get<double>() == w;
+}
+
 bool Matches(const json& v, const std::string& word) {
   if (v.is_array()) {
     for (const json& e : v)
-      if (ValueText(e) == word) return true;
+      if (MatchesOne(e, word)) return true;
     return false;
   }
-  return ValueText(v) == word;
+  return MatchesOne(v, word);
 }
 
 // [SECTION] built-in commands (engine-level; the level commands are further down)
@@ -223,7 +232,20 @@ std::vector<std::string> SplitScenarioLine(const std::string& line) {
   return out;
 }
 
-ScenarioRunner::ScenarioRunner() { T(); }
+ScenarioRunner::ScenarioRunner() {
+  T();
+  logListener_ = eng::Log::AddListener([this](eng::LogLevel, std::string_view l) {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    log_.emplace_back(l);
+  });
+}
+
+std::vector<std::string> ScenarioRunner::LogLines() const {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  return log_;
+}
+
+ScenarioRunner::~ScenarioRunner() { eng::Log::RemoveListener(logListener_); }
 
 bool ScenarioRunner::LoadFile(const std::string& path, std::string& err) {
   std::ifstream in(path, std::ios::binary);
@@ -260,6 +282,10 @@ bool ScenarioRunner::LoadText(const std::string& text, const std::string& name, 
     lines.push_back(Line{number, std::move(words)});
   }
   lines_ = std::move(lines);
+  {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    log_.clear();
+  }
   scriptName_ = name;
   pc_ = 0;
   calls_ = 0;
@@ -333,6 +359,12 @@ json ScenarioRunner::Dump() {
 }
 
 json ScenarioRunner::DumpValue(const std::string& path) {
+  if (!path.empty() && path[0] == '@') {
+    json v;
+    std::string err;
+    if (!eng::data::InspectPath(path.substr(1), v, err)) return nullptr;
+    return v;
+  }
   json d = Dump();
   const json* cur = &d;
   std::stringstream ss(path);
@@ -352,6 +384,9 @@ json ScenarioRunner::DumpValue(const std::string& path) {
   }
   return *cur;
 }
+
+bool ScenarioRunner::ValueMatches(const json& v, const std::string& word) { return Matches(v, word); }
+std::string ScenarioRunner::ValueText(const json& v) { return ::ValueText(v); }
 
 void ScenarioRunner::RegisterCommand(const std::string& name, int minArgs, int maxArgs,
                                      const std::string& usage, CommandFn fn) {
@@ -493,11 +528,12 @@ bool FindSpot(FirstPersonController* fpc, eng::GameObject* target, eng::Vector3 
         break;
       }
     if (blocked) continue;
-    // A clear line from the eye to the target.
+    // A clear line from the eye to the target: nothing but the target itself short of its
+    // centre (a target made of triggers alone is not hit, and what lies behind it does not count).
     eng::Vector3 eye = feet + eng::Vector3{0, eyeHeight, 0};
     eng::RaycastHit seen;
     eng::Ray r(eye, aim - eye);
-    if (eng::Physics::Raycast(r, seen, eng::Vector3::Distance(eye, aim) + 0.5f, mask,
+    if (eng::Physics::Raycast(r, seen, std::max(0.0f, eng::Vector3::Distance(eye, aim) - 0.05f), mask,
                               eng::QueryTriggerInteraction::Ignore) &&
         !BelongsTo(seen.collider.Get(), target))
       continue;
@@ -570,7 +606,7 @@ void AddLevelCommands(Tables& t) {
         eng::Vector3 aim = AimPoint(target);
         eng::Vector3 feet;
         if (!FindSpot(fpc, target, aim, static_cast<float>(dist), feet)) {
-          c.error = "go: no free spot " + c.args[2 < c.args.size() ? 2 : 1] + " away from \"" + c.args[1] +
+          c.error = "go: no free spot " + (c.args.size() > 2 ? c.args[2] : std::string("1.4")) + " away from \"" + c.args[1] +
                     "\" with a clear view of it";
           return R::Fail;
         }

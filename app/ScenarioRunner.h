@@ -11,6 +11,7 @@
 // RegisterDumpField), so a new feature adds its own commands without editing this file. The
 // command list is in docs/scenario-runner.md.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class ScenarioRunner {
   using DumpFn = std::function<void(nlohmann::json& value)>;
 
   ScenarioRunner();
+  ~ScenarioRunner();
+  ScenarioRunner(const ScenarioRunner&) = delete;
+  ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
   // Reads a script; false with `err` ("FILE:LINE: ...") when it cannot be read or names an
   // unknown command or a wrong number of arguments.
@@ -58,11 +62,18 @@ class ScenarioRunner {
   // Where `dump`, `echo` and `setting get` lines go (stdout unless set).
   void SetOutput(std::function<void(const std::string&)> out) { output_ = std::move(out); }
   void Print(const std::string& line) const;
+  // Log lines written since the script was loaded (some are written from worker threads).
+  std::vector<std::string> LogLines() const;
 
   // The state every dump prints, as one JSON object.
   static nlohmann::json Dump();
-  // The value at a dotted path of the dump ("tasks.0.ticked"); null when absent.
+  // The value at a dotted path of the dump ("tasks.0.ticked"), or of a live object's inspection
+  // ("@Props/Dustbin:TrashBin.isTrashBinPicked"); null when absent.
   static nlohmann::json DumpValue(const std::string& path);
+  // How `expect` compares: a value matches a word when its text is the word (strings bare, the
+  // rest as JSON), a list when one of its elements does.
+  static bool ValueMatches(const nlohmann::json& v, const std::string& word);
+  static std::string ValueText(const nlohmann::json& v);
 
   // [SECTION] extension tables
   // `minArgs`/`maxArgs` count the words after the command's name (maxArgs -1: no limit).
@@ -86,6 +97,9 @@ class ScenarioRunner {
   int exitCode_ = 0;
   std::string failure_;
   std::function<void(const std::string&)> output_;
+  mutable std::mutex logMutex_;
+  std::vector<std::string> log_;
+  int logListener_ = 0;
 
   bool quit_ = false;
 

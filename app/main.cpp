@@ -1,7 +1,15 @@
 // The vostrel program: the game in a window, or headless for tests and bots.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
@@ -25,6 +33,34 @@
 using namespace eng;
 
 namespace {
+
+// The scenes --scene can start: the files of the scene folder, build order first.
+std::vector<std::string> SceneNames(const Options& opt) {
+  namespace fs = std::filesystem;
+  std::string root = opt.assetsDir.empty() ? AssetDatabase::DefaultRoot() : opt.assetsDir;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(root + "/scenes", ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whether a PNG can be written at `path`, asked before any frame is rendered; "" when it can.
+std::string CheckScreenshotPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p(path);
+  fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+  if (fs::is_directory(p, ec)) return path + " is a folder";
+  bool existed = fs::exists(p, ec);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return path + " cannot be written: " + std::strerror(errno);
+  ::close(fd);
+  if (!existed) fs::remove(p, ec);
+  return "";
+}
 
 int CheckAssetsCommand(const Options& opt) {
   std::string root = opt.assetsDir.empty() ? AssetDatabase::DefaultRoot() : opt.assetsDir;
@@ -81,7 +117,7 @@ int main(int argc, char** argv) {
   Options opt;
   if (auto err = ParseOptions(argc, argv, opt)) {
     if (*err == "help") {
-      std::fputs(UsageText(), stdout);
+      std::fputs(HelpText(SceneNames(opt)).c_str(), stdout);
       return 0;
     }
     std::fprintf(stderr, "vostrel: %s\n%s", err->c_str(), UsageText());
@@ -101,6 +137,18 @@ int main(int argc, char** argv) {
 
   Random::InitState(opt.seed);
   if (!opt.dataDir.empty()) DataFolder::SetOverride(opt.dataDir);
+  // A folder that cannot keep the save file would lose every bit of progress: refuse to start.
+  if (std::string why = DataFolder::CheckWritable(); !why.empty()) {
+    std::fprintf(stderr, "vostrel: the data folder cannot keep saves: %s\n"
+                         "  (choose another with --data-dir DIR)\n", why.c_str());
+    return 2;
+  }
+  if (!opt.screenshot.empty()) {
+    if (std::string why = CheckScreenshotPath(opt.screenshot); !why.empty()) {
+      std::fprintf(stderr, "vostrel: cannot write the screenshot: %s\n", why.c_str());
+      return 2;
+    }
+  }
   Engine::headless = opt.headless;
 
   bool windowed = false;
@@ -141,6 +189,7 @@ int main(int argc, char** argv) {
 
   int frame = 0;
   auto last = std::chrono::steady_clock::now();
+  const auto began = last;
   while (!Engine::QuitRequested()) {
     if (windowed && Window::PumpEvents()) break;
     if (!opt.script.empty()) {
@@ -157,9 +206,12 @@ int main(int argc, char** argv) {
     if (windowed) Window::Swap();
     ++frame;
     if (opt.frames >= 0 && frame >= opt.frames) break;
-    if (opt.seconds >= 0 && Time::timeD >= opt.seconds) break;
-    // A headless run with neither a script nor a limit would never end.
-    if (opt.headless && opt.script.empty() && opt.frames < 0 && opt.seconds < 0 && frame >= 600)
+    // In a window --seconds is real time; headless and offscreen it is game time.
+    double elapsed = windowed ? std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()
+                              : Time::timeD;
+    if (opt.seconds >= 0 && elapsed >= opt.seconds) break;
+    // A run without a window and with neither a script nor a limit would never end.
+    if (!windowed && opt.script.empty() && opt.frames < 0 && opt.seconds < 0 && frame >= 600)
       break;
   }
   if (!opt.screenshot.empty()) {

@@ -976,15 +976,21 @@ std::vector<Model> Furniture() {
     m.Cylinder(inner, {0, 0.01f, 0}, 0.17f, 0.185f, 0.43f, 20, false, false);
   });
   add("garbage_container", [](Model& m) {
-    Mat body = Plastic("ContainerGreen", 0x2F5E3A), lid = Plastic("ContainerLid", 0x244A2E);
-    m.BoxAt(body, {0, 0.62f, 0}, {1.2f, 0.95f, 0.9f});
-    m.BoxAt(lid, {0, 1.12f, -0.02f}, {1.24f, 0.05f, 0.96f});
-    m.BoxAt(kMetalDark, {0, 1.0f, 0.47f}, {1.0f, 0.04f, 0.04f});
-    for (float x : {-0.5f, 0.5f})
-      for (float z : {-0.35f, 0.35f}) {
-        m.BoxAt(kMetalDark, {x, 0.12f, z}, {0.06f, 0.1f, 0.06f});
-        m.Cylinder(kRubber, {x - 0.04f, 0.0f, z}, 0.07f, 0.07f, 0.08f, 12);
-      }
+    // An open skip, 0.9 x 0.7 x 0.9 outside with 5 cm walls (the garbage task throws into it),
+    // its lid standing open at the back, on four wheels.
+    Mat body = Plastic("ContainerGreen", 0x2F6E3E), lid = Plastic("ContainerLid", 0x245A31);
+    const float W = 0.9f, H = 0.7f, t = 0.05f, y0 = 0.0f;
+    m.BoxAt(body, {0, y0 + t / 2, 0}, {W, t, W});
+    m.BoxAt(body, {0, y0 + H / 2, W / 2 - t / 2}, {W, H, t});
+    m.BoxAt(body, {0, y0 + H / 2, -W / 2 + t / 2}, {W, H, t});
+    m.BoxAt(body, {W / 2 - t / 2, y0 + H / 2, 0}, {t, H, W - 2 * t});
+    m.BoxAt(body, {-W / 2 + t / 2, y0 + H / 2, 0}, {t, H, W - 2 * t});
+    m.BoxAt(lid, {0, y0 + H + 0.015f, W / 2 - t / 2}, {W + 0.04f, 0.03f, t + 0.04f});  // rim
+    m.BoxAt(lid, {0, y0 + H + 0.015f, -W / 2 + t / 2}, {W + 0.04f, 0.03f, t + 0.04f});
+    m.BoxAt(lid, {0, y0 + H + 0.45f, -W / 2 - 0.03f}, {W + 0.04f, 0.9f, 0.03f});       // open lid
+    m.BoxAt(kMetalDark, {0, y0 + H * 0.6f, W / 2 + 0.02f}, {0.6f, 0.04f, 0.04f});      // handle
+    for (float x : {-0.36f, 0.36f})
+      for (float z : {-0.36f, 0.36f}) m.Cylinder(kRubber, {x, -0.0f, z}, 0.045f, 0.045f, 0.03f, 10);
   });
   add("paint_roller", [](Model& m) {
     Mat nap = Fabric("RollerNap", 0xF2EFE6), handle = Plastic("RollerHandle", 0xD04A2C);

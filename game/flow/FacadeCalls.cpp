@@ -1,7 +1,9 @@
 #include "game/flow/FacadeCalls.h"
 
+#include <set>
 #include <stdexcept>
 
+#include "platform/core/Log.h"
 #include "services/VelaAnalytics.h"
 
 namespace {
@@ -12,8 +14,13 @@ FacadeCalls::Backend& B() {
   return *b;
 }
 
-[[noreturn]] void NoAds() { throw std::runtime_error("no ads facade instance"); }
-[[noreturn]] void NoAnalytics() { throw std::runtime_error("no analytics instance"); }
+[[noreturn]] void NoAds() { throw FacadeCalls::MissingLayer("no ads facade instance"); }
+[[noreturn]] void NoAnalytics() { throw FacadeCalls::MissingLayer("no analytics instance"); }
+
+std::set<std::string>& SaidMissing() {
+  static auto* s = new std::set<std::string>();
+  return *s;
+}
 
 }  // namespace
 
@@ -23,7 +30,19 @@ FacadeCalls::Backend FacadeCalls::Defaults() {
   return b;
 }
 
-void FacadeCalls::SetBackend(Backend b) { B() = std::move(b); }
+void FacadeCalls::SetBackend(Backend b) {
+  B() = std::move(b);
+  SaidMissing().clear();
+}
+
+void FacadeCalls::LogFailure(const std::string& what, const std::exception* e) {
+  if (auto* missing = dynamic_cast<const MissingLayer*>(e)) {
+    if (SaidMissing().insert(what).second)
+      eng::Log::Info(what + " skipped: " + missing->what() + " (said once)");
+    return;
+  }
+  eng::Log::Error(what + " failed" + (e ? std::string(": ") + e->what() : std::string()));
+}
 
 const FacadeCalls::Backend& FacadeCalls::backend() { return B(); }
 

@@ -3,7 +3,9 @@
 // throws while its layer has no live single instance, as a call on a missing instance would;
 // the game's pass-throughs catch every failure, log a line and go on. The ads and services
 // layers (and tests) plug in by installing a backend.
+#include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 class FacadeCalls {
@@ -15,6 +17,15 @@ class FacadeCalls {
     std::function<void()> moreGames;
     std::function<void(const std::string& str)> logScreen;
   };
+
+  // What a call throws when its layer is not there (not built in, or not started yet).
+  struct MissingLayer : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
+  // The pass-throughs' log line for a failed call `what` ("ShowAds"): a missing layer is an
+  // information line, said once per backend; any other failure is an error line every time.
+  static void LogFailure(const std::string& what, const std::exception* e);
 
   // Replaces the backend; an empty entry makes its call fail.
   static void SetBackend(Backend b);

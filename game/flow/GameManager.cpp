@@ -44,9 +44,9 @@ void GameManager::ShowAds() {
   try {
     ForwardShowAdsWithADLoading(3.0f, true);
   } catch (const std::exception& e) {
-    eng::Log::Error(std::string("ShowAds failed: ") + e.what());
+    FacadeCalls::LogFailure("ShowAds", &e);
   } catch (...) {
-    eng::Log::Error("ShowAds failed");
+    FacadeCalls::LogFailure("ShowAds", nullptr);
   }
 }
 
@@ -54,9 +54,9 @@ void GameManager::ShowRewardedAds() {
   try {
     ForwardShowRewardedAds();
   } catch (const std::exception& e) {
-    eng::Log::Error(std::string("ShowRewardedAds failed: ") + e.what());
+    FacadeCalls::LogFailure("ShowRewardedAds", &e);
   } catch (...) {
-    eng::Log::Error("ShowRewardedAds failed");
+    FacadeCalls::LogFailure("ShowRewardedAds", nullptr);
   }
 }
 

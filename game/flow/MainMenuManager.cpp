@@ -15,9 +15,7 @@
 
 namespace {
 
-void LogFailure(const char* what, const std::exception* e) {
-  eng::Log::Error(std::string(what) + " failed" + (e ? std::string(": ") + e->what() : std::string()));
-}
+void LogFailure(const char* what, const std::exception* e) { FacadeCalls::LogFailure(what, e); }
 
 }  // namespace
 
@@ -26,6 +24,9 @@ void MainMenuManager::Start() {
   // first press of the switch turns sound back on instead of doing nothing.
   soundPauseToggle = eng::AudioListener::pause;
   ShowSoundIcon();
+  // The cash box shows what the player has from the first frame, not only after a coin press.
+  DataManager* dm = DataManager::Instance();
+  if (eng::Text* t = cashText.Get()) t->SetText(dm && dm->Data ? FormatCash(dm->Data->Cash) : FormatCash(0));
   if (eng::SettingsStore::GetInt("Language") == 0) {
     eng::SettingsStore::SetInt("Language", 1);
     Performance_Setting* settings = Performance_Setting::Instance();

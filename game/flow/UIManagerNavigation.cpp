@@ -71,10 +71,10 @@ void UIManager::RateUs() {
     FacadeCalls::ShowRating();
   } catch (const std::exception& e) {
     // Without the ads layer the page still opens: it is only a store link.
-    eng::Log::Error(std::string("RateUs: ") + e.what() + "; opening the store page directly");
+    FacadeCalls::LogFailure("RateUs (the store page opens directly)", &e);
     LinkConfig::OpenStorePage();
   } catch (...) {
-    eng::Log::Error("RateUs failed; opening the store page directly");
+    FacadeCalls::LogFailure("RateUs (the store page opens directly)", nullptr);
     LinkConfig::OpenStorePage();
   }
 }

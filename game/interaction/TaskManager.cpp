@@ -1,5 +1,7 @@
 #include "game/interaction/TaskManager.h"
 
+#include "game/interaction/PaintWall.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -114,6 +116,7 @@ void TaskManager::Restart() {
 REGISTER_COMPONENT(TaskManager)
     .field("taskList", &TaskManager::taskList)
     .field("trashBin", &TaskManager::trashBin)
+    .field("paintWall", &TaskManager::paintWall)
     .field("fader", &TaskManager::fader)
     .field("resultImg", &TaskManager::resultImg)
     .field("playerPos", &TaskManager::playerPos)

@@ -84,7 +84,8 @@ bool Audio::Init(bool device) {
   if (device) {
     std::string err;
     s.backend = MixerAudioBackend::Open(err);
-    if (!s.backend) Log::Warning("Audio: " + err + "; sounds run silently");
+    // A machine without a sound card plays on in silence: information, not a fault.
+    if (!s.backend) Log::Info("Audio: " + err + "; sounds run silently");
   }
   if (!s.backend) s.backend = std::make_unique<NullAudioBackend>();
   s.sentGlobalPause = false;

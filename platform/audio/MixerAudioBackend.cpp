@@ -1,6 +1,7 @@
 #include "platform/audio/MixerAudioBackend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -15,11 +16,29 @@ namespace {
 constexpr int kFirstChannels = 32;
 constexpr int kMaxChannels = 256;
 
+// ALSA's own error printer writes eight lines to stderr when there is no sound card; the missing
+// device is reported once, by us. SDL loads libasound itself, so the handler is set through the
+// same shared library, when there is one.
+extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrors() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) return;  // no ALSA: nothing prints
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&QuietAlsa);
+  // The library stays loaded: SDL uses it and the handler lives in it.
+}
+
 int MixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
+  SilenceAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
     error = std::string("no audio subsystem: ") + SDL_GetError();
     return nullptr;

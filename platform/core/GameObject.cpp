@@ -144,38 +144,48 @@ void GameObject::SetActive(bool on) {
   UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+namespace {
+// Hooks may add, remove or destroy components and children while these lists are walked. After
+// a visit the walk goes on from the same place when the list kept its shape there and starts
+// over otherwise (the per-object flags make a second visit a no-op). The walk stops while
+// `go()` is false, and at once when a visit returns false (its object is gone); it returns
+// false then.
+template <class List, class Go, class Visit>
+bool RestartingWalk(const List& list, Go go, Visit visit) {
+  for (size_t i = 0; go() && i < list.size();) {
+    auto* item = list[i].get();
+    if (!visit(item)) return false;
+    if (i < list.size() && list[i].get() == item)
+      ++i;
+    else
+      i = 0;
+  }
+  return true;
+}
+}  // namespace
+
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   Ref<GameObject> self(this);
-  // Hooks may add, remove or destroy components and children while these lists are walked.
-  // After a hook, the walk goes on from the same place when the list kept its shape there and
-  // starts over otherwise; the per-component flags make a second visit a no-op.
   if (now) {
     if (!WakeComponents()) return;
   } else {
-    for (size_t i = 0; self && !activeInHierarchy_ && i < components_.size();) {
-      Component* c = components_[i].get();
-      DisableComponent(c);
-      Routines::StopAll(c);
-      if (!self) return;
-      if (i < components_.size() && components_[i].get() == c)
-        ++i;
-      else
-        i = 0;
-    }
+    bool alive = RestartingWalk(
+        components_, [&] { return self && !activeInHierarchy_; },
+        [&](Component* c) {
+          DisableComponent(c);
+          Routines::StopAll(c);
+          return static_cast<bool>(self);
+        });
+    if (!alive) return;
   }
   if (!self) return;
-  for (size_t i = 0; self && i < children_.size();) {
-    GameObject* ch = children_[i].get();
+  RestartingWalk(children_, [&] { return static_cast<bool>(self); }, [&](GameObject* ch) {
     ch->UpdateActiveInHierarchy(activeInHierarchy_);
-    if (!self) return;
-    if (i < children_.size() && children_[i].get() == ch)
-      ++i;
-    else
-      i = 0;
-  }
+    return static_cast<bool>(self);
+  });
 }
 
 void GameObject::SuspendLifecycle() { ++g_suspend; }
@@ -193,17 +203,10 @@ void GameObject::MarkActiveSilently(bool parentActive) {
 
 bool GameObject::WakeComponents() {
   Ref<GameObject> self(this);
-  // Hooks may add, remove or destroy components and children while these lists are walked.
-  // After a hook, the walk goes on from the same place when the list kept its shape there and
-  // starts over otherwise; the per-component flags make a second visit a no-op.
-  for (size_t i = 0; self && activeInHierarchy_ && i < components_.size();) {
-    Component* c = components_[i].get();
+  RestartingWalk(components_, [&] { return self && activeInHierarchy_; }, [&](Component* c) {
     bool needsAwake = !c->awoken_;
     bool needsEnable = c->enabled_ && !c->enabledCalled_;
-    if (c->destroyed_ || (!needsAwake && !needsEnable)) {
-      ++i;
-      continue;
-    }
+    if (c->destroyed_ || (!needsAwake && !needsEnable)) return true;
     if (needsAwake) {
       c->awoken_ = true;
       Ref<Component> alive(c);
@@ -212,12 +215,8 @@ bool GameObject::WakeComponents() {
     } else {
       EnableComponent(c);
     }
-    if (!self) return false;
-    if (i < components_.size() && components_[i].get() == c)
-      ++i;
-    else
-      i = 0;
-  }
+    return static_cast<bool>(self);
+  });
   return static_cast<bool>(self);
 }
 
@@ -225,15 +224,10 @@ void GameObject::WakeTree() {
   if (!activeInHierarchy_) return;
   Ref<GameObject> self(this);
   if (!WakeComponents()) return;
-  for (size_t i = 0; self && i < children_.size();) {
-    GameObject* ch = children_[i].get();
+  RestartingWalk(children_, [&] { return static_cast<bool>(self); }, [&](GameObject* ch) {
     ch->WakeTree();
-    if (!self) return;
-    if (i < children_.size() && children_[i].get() == ch)
-      ++i;
-    else
-      i = 0;
-  }
+    return static_cast<bool>(self);
+  });
 }
 
 void GameObject::ResumeLifecycle(const std::vector<GameObject*>& roots) {
@@ -258,14 +252,11 @@ void GameObject::DestroyTree() {
   if (tearingDown_) return;
   tearingDown_ = true;
   destroying_ = true;
-  for (size_t i = 0; i < children_.size();) {
-    GameObject* ch = children_[i].get();
+  // A hook may detach a sibling: the walk starts over and those done return at once.
+  RestartingWalk(children_, [] { return true; }, [](GameObject* ch) {
     ch->DestroyTree();
-    if (i < children_.size() && children_[i].get() == ch)
-      ++i;
-    else
-      i = 0;  // a hook detached a sibling: those done return at once
-  }
+    return true;
+  });
   for (size_t i = components_.size(); i-- > 0;) {
     if (i >= components_.size()) continue;
     Component* c = components_[i].get();

@@ -22,6 +22,9 @@ class Log {
   static void SetForceOn(bool on);  // developer option: keep logs whatever the game asks
   // Replaces stderr as the output (tests capture lines); nullptr restores stderr.
   static void SetSink(std::function<void(LogLevel, std::string_view)> sink);
+  // Also shows every line written (after the switch, whatever the sink) to `fn`, until removed.
+  static int AddListener(std::function<void(LogLevel, std::string_view)> fn);
+  static void RemoveListener(int id);
 };
 
 }  // namespace eng

@@ -67,6 +67,20 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
       .Normalized();
 }
 
+Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
+  float lf = from.Magnitude(), lt = to.Magnitude();
+  if (lf < 1e-9f || lt < 1e-9f) return {};
+  Vector3 a = from / lf, b = to / lt;
+  float d = Vector3::Dot(a, b);
+  if (d < -0.999999f) {
+    Vector3 axis = Vector3::Cross({1, 0, 0}, a);
+    if (axis.SqrMagnitude() < 1e-6f) axis = Vector3::Cross({0, 1, 0}, a);
+    return AngleAxis(180, axis);
+  }
+  Vector3 c = Vector3::Cross(a, b);
+  return Quaternion{c.x, c.y, c.z, 1 + d}.Normalized();
+}
+
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
   t = Mathf::Clamp01(t);
   if (Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};

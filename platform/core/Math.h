@@ -109,6 +109,9 @@ struct Quaternion {
   static Quaternion Euler(Vector3 e) { return Euler(e.x, e.y, e.z); }
   Vector3 EulerAngles() const;
   static Quaternion LookRotation(Vector3 forward, Vector3 up = {0, 1, 0});
+  // The shortest rotation that turns direction `from` onto direction `to` (identity for a zero
+  // vector; half a turn about some perpendicular for opposite directions).
+  static Quaternion FromToRotation(Vector3 from, Vector3 to);
   // Spherical interpolation along the shorter arc.
   static Quaternion Slerp(Quaternion a, Quaternion b, float t);
   // Interpolation along the arc as given (no sign flip), for "full" rotations.

@@ -588,4 +588,59 @@ bool InvokeByName(Component* c, const std::string& op) {
 }();
 }  // namespace
 
+// [SECTION] writers (inspection)
+
+namespace {
+std::string PathOfObject(const GameObject* go) {
+  std::string path;
+  for (const GameObject* g = go; g; g = g->parentObject()) path = path.empty() ? g->name : g->name + "/" + path;
+  return path;
+}
+}  // namespace
+
+Json WriteEnumValue(const std::type_info& type, int64_t v) {
+  if (const EnumInfo* e = Registry::FindEnum(type))
+    for (auto& [n, value] : e->values)
+      if (value == v) return n;
+  return v;
+}
+
+Json WriteStruct(const std::type_info& type, const void* self) {
+  const TypeInfo* t = Registry::Find(std::type_index(type));
+  if (!t) return nullptr;
+  Json out = Json::object();
+  for (const std::string& name : t->FieldNames()) {
+    void* p = const_cast<void*>(self);
+    const FieldInfo* f = t->FindField(name, p);
+    if (f && f->write && !out.contains(name)) out[name] = f->write(p);
+  }
+  return out;
+}
+
+Json WriteObjectRef(const GameObject* go) {
+  if (!go) return nullptr;
+  return PathOfObject(go);
+}
+
+Json WriteComponentRef(const Component* c) {
+  if (!c) return nullptr;
+  if (c->gameObject() && static_cast<const Component*>(c->gameObject()->transform()) == c)
+    return PathOfObject(c->gameObject());  // a transform is its object, as scene data writes it
+  const TypeInfo* t = Registry::TypeOf(c);
+  return PathOfObject(c->gameObject()) + ":" + (t ? t->name : std::string(c->TypeName()));
+}
+
+Json WriteAssetRef(const Asset* a) {
+  if (!a) return nullptr;
+  return a->path.empty() ? a->name : a->path;
+}
+
+Json WriteVector3(Vector3 v) { return Json::array({v.x, v.y, v.z}); }
+
+Json WriteColor(Color c) { return Json::array({c.r, c.g, c.b, c.a}); }
+
+Json WriteSceneEvent(const SceneEvent& ev) {
+  return Json{{"calls", ev.persistentCount()}, {"listeners", ev.listenerCount()}};
+}
+
 }  // namespace eng::data

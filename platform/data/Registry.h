@@ -99,6 +99,8 @@ struct FieldInfo {
   std::string name;
   // Reads `j` into the field of the object at `self` (a pointer to the registering type).
   std::function<void(void* self, const Json& j, ReadContext& ctx)> read;
+  // The field's current value as JSON (inspection); empty for setters and custom readers.
+  std::function<Json(const void* self)> write;
 };
 
 using BoundCall = std::function<void(Component*)>;
@@ -187,6 +189,22 @@ bool CallOp(Component* c, const std::string& op, const Json& args, std::string* 
 
 // Reads a scene event: a list of {"target", "component", "op", "args"} calls.
 void ReadSceneEvent(SceneEvent& ev, const Json& j, ReadContext& ctx);
+
+// Writes one value of any supported kind as JSON, the way scene data would name it (enums by
+// name, references as paths "Path/To/Object[:Type]", assets by name, rotations as Euler degrees).
+template <class T>
+Json Write(const T& v);
+
+// ---- value writers (Registry.cpp) ------------------------------------------------------------
+
+Json WriteEnumValue(const std::type_info& type, int64_t v);
+Json WriteStruct(const std::type_info& type, const void* self);
+Json WriteObjectRef(const GameObject* go);
+Json WriteComponentRef(const Component* c);
+Json WriteAssetRef(const Asset* a);
+Json WriteVector3(Vector3 v);
+Json WriteColor(Color c);
+Json WriteSceneEvent(const SceneEvent& ev);
 
 // ---- value readers (Registry.cpp) ------------------------------------------------------------
 
@@ -407,6 +425,46 @@ void Read(T& out, const Json& j, ReadContext& ctx) {
   }
 }
 
+template <class T>
+Json Write(const T& v) {
+  using detail::IsRef;
+  using detail::IsShared;
+  using detail::IsVector;
+  if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string> ||
+                std::is_same_v<T, Json>) {
+    return Json(v);
+  } else if constexpr (std::is_enum_v<T>) {
+    return WriteEnumValue(typeid(T), static_cast<int64_t>(v));
+  } else if constexpr (std::is_same_v<T, Vector2>) {
+    return Json::array({v.x, v.y});
+  } else if constexpr (std::is_same_v<T, Vector3>) {
+    return WriteVector3(v);
+  } else if constexpr (std::is_same_v<T, Quaternion>) {
+    return WriteVector3(v.EulerAngles());
+  } else if constexpr (std::is_same_v<T, Color>) {
+    return WriteColor(v);
+  } else if constexpr (std::is_same_v<T, LayerMask>) {
+    return Json(v.value);
+  } else if constexpr (std::is_same_v<T, SceneEvent>) {
+    return WriteSceneEvent(v);
+  } else if constexpr (IsVector<T>::value) {
+    Json out = Json::array();
+    for (const auto& e : v) out.push_back(Write(static_cast<const typename T::value_type&>(e)));
+    return out;
+  } else if constexpr (std::is_pointer_v<T>) {
+    using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+    if constexpr (std::is_same_v<P, GameObject>) return WriteObjectRef(v);
+    else if constexpr (std::is_base_of_v<Asset, P>) return WriteAssetRef(v);
+    else return WriteComponentRef(dynamic_cast<const Component*>(v));
+  } else if constexpr (IsRef<T>::value) {
+    return Write(v.Get());
+  } else if constexpr (IsShared<T>::value) {
+    return WriteAssetRef(v.get());
+  } else {
+    return WriteStruct(typeid(T), &v);
+  }
+}
+
 // ---- registration builders -------------------------------------------------------------------
 
 template <class T>
@@ -418,9 +476,11 @@ class TypeBuilder {
   template <class M, class B>
     requires std::is_base_of_v<B, T>
   TypeBuilder& field(const char* name, M B::*member) {
-    info_->fields.push_back({name, [member](void* self, const Json& j, ReadContext& ctx) {
+    info_->fields.push_back({name,
+                             [member](void* self, const Json& j, ReadContext& ctx) {
                                Read(static_cast<T*>(self)->*member, j, ctx);
-                             }});
+                             },
+                             [member](const void* self) { return Write(static_cast<const T*>(self)->*member); }});
     return *this;
   }
 

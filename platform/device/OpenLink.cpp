@@ -47,6 +47,8 @@ bool PlainText(std::string_view url) {
 
 bool OpenLink::IsAllowed(std::string_view url) {
   if (url.empty() || !PlainText(url)) return false;
+  // "https://trusted.example@evil.example/" shows one host and opens another.
+  if (Url::HasUserInfo(url)) return false;
   if (Url::IsHttp(url)) return true;
   std::string scheme = Url::Scheme(url);
   if (scheme.empty() || scheme == "http" || scheme == "https") return false;
@@ -69,9 +71,11 @@ bool OpenLink::Open(std::string_view url) {
                std::to_string(url.size()) + " characters)");
     return false;
   }
-  std::string u(url);
+  // The browser gets the form that was checked ("http:/x" opens as "http://x/").
+  std::string u = Url::IsHttp(url) ? Url::Normalized(url) : std::string(url);
   if (Engine::headless) {
-    Log::Info("open link: " + u);
+    // The query may carry identifiers; the log shows the address without it.
+    Log::Info("open link: " + (Url::IsHttp(u) ? Url::ForLog(u) : Url::Scheme(u) + ":"));
     S().opened.push_back(u);
     return true;
   }
@@ -89,7 +93,7 @@ bool OpenLink::Open(std::string_view url) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-  Log::Info("open link: " + Url::ForLog(u));
+  Log::Info("open link: " + (Url::IsHttp(u) ? Url::ForLog(u) : Url::Scheme(u) + ":"));
   return true;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // Opens a web address in the system browser: store pages, the privacy policy, promoted apps.
 //
-// Only absolute http and https addresses with a host are opened (and addresses of the store's
-// own scheme, once one is allowed with AllowScheme). The browser is started as
-// `xdg-open URL` through posix_spawn, without a shell, so no character of the address is ever
-// read as a command. Headless runs open nothing: they log "open link: URL" and keep the address
-// in a list that tests read.
+// Only absolute http and https addresses with a host and no user part are opened (and addresses
+// of the store's own scheme, once one is allowed with AllowScheme); web addresses are opened in
+// the normal form that was checked. The browser is started as `xdg-open URL` through
+// posix_spawn, without a shell, so no character of the address is ever read as a command.
+// Headless runs open nothing: they log "open link: URL" (without its query) and keep the
+// address in a list that tests read.
 #include <functional>
 #include <string>
 #include <string_view>

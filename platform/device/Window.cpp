@@ -120,6 +120,8 @@ bool Window::Open(int width, int height, const std::string& title, bool hidden) 
   SetVSync(true);
   SyncScreenSize();
   Input::Install();
+  // A touch screen wants the on-screen stick and buttons from the start.
+  Input::touchSupported = SDL_GetNumTouchDevices() > 0;
   return true;
 }
 

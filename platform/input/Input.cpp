@@ -38,6 +38,7 @@ struct State {
   std::array<bool, 3> mouse{}, mouseDown{}, mouseUp{};
   Vector2 mousePos, mouseDelta, scroll;
   bool mouseSeen = false;
+  bool lastWasTouch = false;  // the newest key, button or finger press came from a finger
   std::vector<Touch> touches;
   std::vector<FingerEdges> edges;  // parallel to touches
   int mouseFinger = kNoFinger;
@@ -49,7 +50,7 @@ struct State {
 };
 
 State& S() {
-  static State s;
+  static State& s = *new State();  // never destroyed: see Engine::Shutdown
   return s;
 }
 
@@ -175,6 +176,7 @@ void Apply(State& s, const Queued& e) {
   switch (e.kind) {
     case Queued::Key: {
       size_t k = Idx(static_cast<KeyCode>(e.a));
+      if (e.down) s.lastWasTouch = false;
       if (e.down && !s.key[k]) s.keyDown[k] = true;
       if (!e.down && s.key[k]) s.keyUp[k] = true;
       s.key[k] = e.down;
@@ -188,6 +190,7 @@ void Apply(State& s, const Queued& e) {
       s.mouseSeen = true;
       return;
     case Queued::MouseButton:
+      if (e.down) s.lastWasTouch = false;
       MoveMouse(s, e.v);
       SetMouseButton(s, e.a, e.down);
       return;
@@ -195,6 +198,7 @@ void Apply(State& s, const Queued& e) {
       s.scroll += e.v;
       return;
     case Queued::Finger:
+      if (e.phase == TouchPhase::Began) s.lastWasTouch = true;
       ApplyFinger(s, e);
       return;
     case Queued::Text:
@@ -275,6 +279,9 @@ Vector2 Input::mousePosition() { return S().mousePos; }
 Vector2 Input::mouseDelta() { return S().mouseDelta; }
 Vector2 Input::mouseScrollDelta() { return S().scroll; }
 bool Input::mousePresent() { return S().mouseSeen; }
+bool Input::touchSupported = false;
+bool Input::lastInputWasTouch() { return S().lastWasTouch; }
+bool Input::touchControlsWanted() { return touchSupported || S().lastWasTouch; }
 
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 Touch Input::GetTouch(int i) {
@@ -415,6 +422,7 @@ void Input::Reset() {
   bool installed = s.installed;
   s = State{};
   s.installed = installed;
+  touchSupported = false;
 }
 
 }  // namespace eng

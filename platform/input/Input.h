@@ -50,6 +50,12 @@ class Input {
   static Vector2 mouseDelta();        // pixels moved this frame (relative motion included)
   static Vector2 mouseScrollDelta();  // wheel steps this frame
   static bool mousePresent();
+  // The device has a touch screen (set by the window, or a test).
+  static bool touchSupported;
+  // The newest press (key, mouse button or finger) was a finger.
+  static bool lastInputWasTouch();
+  // On-screen controls are for this device: it has touch input, or the player last touched.
+  static bool touchControlsWanted();
 
   static int touchCount();
   static Touch GetTouch(int index);  // a default Touch when index is out of range

@@ -72,7 +72,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   }
   long code = 0;
   curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
-  if (code >= 400) return n;  // an error page never becomes the file
+  if (code < 200 || code > 299) return n;  // an error or redirect page never becomes the file
   if (!t->file.isOpen()) {
     if (Status s = t->file.Open(t->filePath); !s) {
       t->fileError = s.error();
@@ -247,9 +247,25 @@ class Worker {
         t.error = t.statusLine.empty() ? "HTTP status " + std::to_string(t.code) : t.statusLine;
         return;
       }
-      if (!t.filePath.empty()) {
-        Status s = t.file.isOpen() ? Status() : t.file.Open(t.filePath);  // an empty body
-        if (s) s = t.file.Commit();
+      const bool download = !t.filePath.empty();
+      // Not modified: the file we have is the document; nothing is written.
+      if (t.code == 304 && download && AtomicFile::Exists(t.filePath)) {
+        t.result = HttpResult::Success;
+        return;
+      }
+      // Only a 2xx with a body is a document; a 204, a 304 or a redirect that was not followed
+      // (no location, or too many) would otherwise pass as an empty or wrong one.
+      if (t.code < 200 || t.code > 299 || t.received == 0) {
+        t.result = HttpResult::ProtocolError;
+        std::string status = t.statusLine.empty() ? "HTTP status " + std::to_string(t.code) : t.statusLine;
+        t.error = status + (t.code >= 300 && t.code < 400 && t.code != 304
+                                ? ": a redirect that was not followed"
+                                : ": no document in the answer");
+        t.body.clear();
+        return;
+      }
+      if (download) {
+        Status s = t.file.Commit();
         if (!s) {
           t.result = HttpResult::DataProcessingError;
           t.error = s.error();
@@ -259,11 +275,12 @@ class Worker {
       t.result = HttpResult::Success;
       return;
     }
+    // A cut-off or timed-out body must not pass for the document.
+    t.body.clear();
+    t.body.shrink_to_fit();
     if (t.overLimit || rc == CURLE_FILESIZE_EXCEEDED) {
       t.result = HttpResult::DataProcessingError;
       t.error = LimitText(t.options.maxBodyBytes);
-      t.body.clear();  // a cut-off body must not pass for the document
-      t.body.shrink_to_fit();
     } else if (!t.fileError.empty()) {
       t.result = HttpResult::DataProcessingError;
       t.error = t.fileError;

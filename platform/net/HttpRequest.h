@@ -14,9 +14,11 @@ namespace eng {
 
 enum class HttpResult {
   InProgress,
-  Success,              // a response with a status below 400 (and, for downloads, the file written)
-  ConnectionError,      // no usable response: bad address, refused, time-out, TLS failure, aborted
-  ProtocolError,        // the server answered with a status of 400 or more
+  Success,              // a 2xx answer with a body (for downloads: the file written), or for a
+                        // download a 304 while the file exists (kept as it is)
+  ConnectionError,      // no usable response: bad address, refused, time-out, cut off, aborted
+  ProtocolError,        // a status of 400 or more, or an answer without a document (204, an
+                        // empty 2xx, a redirect that was not followed)
   DataProcessingError,  // the response could not be taken: body over the size limit, file error
 };
 
@@ -51,7 +53,8 @@ class HttpRequest : public AsyncOperation {
   long responseCode() const { return responseCode_; }
   // Why the request failed ("" on success), e.g. "HTTP/1.1 404 Not Found".
   const std::string& error() const { return error_; }
-  // The body as text (bytes as received); empty for downloads and for bodies over the limit.
+  // The body as text (bytes as received); empty for downloads, for bodies over the limit, and
+  // for transfers that were cut off or timed out (a part is never passed on as the whole).
   const std::string& text() const { return body_; }
   // The body as bytes.
   std::span<const uint8_t> data() const {

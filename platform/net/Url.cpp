@@ -9,7 +9,7 @@ namespace {
 
 struct Parsed {
   bool ok = false;
-  std::string scheme, host, port, path;
+  std::string scheme, host, port, path, user, password, full;
 };
 
 std::string Part(CURLU* u, CURLUPart part) {
@@ -33,6 +33,9 @@ Parsed Parse(std::string_view url) {
   p.host = Part(u.get(), CURLUPART_HOST);
   p.port = Part(u.get(), CURLUPART_PORT);
   p.path = Part(u.get(), CURLUPART_PATH);
+  p.user = Part(u.get(), CURLUPART_USER);
+  p.password = Part(u.get(), CURLUPART_PASSWORD);
+  p.full = Part(u.get(), CURLUPART_URL);
   p.ok = !p.scheme.empty();
   return p;
 }
@@ -87,6 +90,16 @@ std::string Url::Scheme(std::string_view url) { return Parse(url).scheme; }
 bool Url::IsHttp(std::string_view url) {
   Parsed p = Parse(url);
   return p.ok && (p.scheme == "http" || p.scheme == "https") && !p.host.empty();
+}
+
+bool Url::HasUserInfo(std::string_view url) {
+  Parsed p = Parse(url);
+  return p.ok && (!p.user.empty() || !p.password.empty());
+}
+
+std::string Url::Normalized(std::string_view url) {
+  Parsed p = Parse(url);
+  return p.ok ? p.full : std::string();
 }
 
 std::string Url::ForLog(std::string_view url) {

@@ -22,6 +22,12 @@ class Url {
   static std::string Scheme(std::string_view url);
   // Whether `url` parses as an absolute http or https address with a host.
   static bool IsHttp(std::string_view url);
+  // Whether `url` names a user or password before its host ("https://a@b/"): such an address
+  // reads as one host and goes to another.
+  static bool HasUserInfo(std::string_view url);
+  // The address in curl's normal form ("http:/x" -> "http://x/", "a/../b" -> "b"), the one that
+  // is fetched or opened; "" when it cannot be parsed.
+  static std::string Normalized(std::string_view url);
   // scheme://host[:port]/path: what log lines may show of `url`.
   static std::string ForLog(std::string_view url);
 };

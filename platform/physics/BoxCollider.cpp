@@ -32,12 +32,17 @@ void BoxCollider::FillSurfaceInfo(Vector3 p, int, int, RaycastHit& hit) const {
   Vector3 n{p.x / builtHalf_.x * 0.5f, p.y / builtHalf_.y * 0.5f, p.z / builtHalf_.z * 0.5f};
   float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
   Vector2 uv;
-  if (az >= ax && az >= ay)
+  Vector3 full = builtHalf_ * 2.0f;
+  if (az >= ax && az >= ay) {
     uv = n.z > 0 ? Vector2{n.x + 0.5f, n.y + 0.5f} : Vector2{0.5f - n.x, n.y + 0.5f};
-  else if (ax >= ay)
+    hit.textureWorldSize = {full.x, full.y};
+  } else if (ax >= ay) {
     uv = n.x > 0 ? Vector2{0.5f - n.z, n.y + 0.5f} : Vector2{n.z + 0.5f, n.y + 0.5f};
-  else
+    hit.textureWorldSize = {full.z, full.y};
+  } else {
     uv = n.y > 0 ? Vector2{n.x + 0.5f, 0.5f - n.z} : Vector2{n.x + 0.5f, n.z + 0.5f};
+    hit.textureWorldSize = {full.x, full.z};
+  }
   hit.textureCoord = {Mathf::Clamp01(uv.x), Mathf::Clamp01(uv.y)};
 }
 

@@ -31,7 +31,7 @@ struct MeshShapeData {
 namespace {
 
 std::shared_ptr<MeshShapeData> Acquire(const std::shared_ptr<Mesh>& mesh) {
-  static std::map<const Mesh*, std::weak_ptr<MeshShapeData>> cache;
+  static std::map<const Mesh*, std::weak_ptr<MeshShapeData>>& cache = *new std::map<const Mesh*, std::weak_ptr<MeshShapeData>>();  // never destroyed: see Engine::Shutdown
   for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
   if (auto it = cache.find(mesh.get()); it != cache.end())
     if (auto d = it->second.lock(); d && d->version == mesh->version) return d;
@@ -150,8 +150,17 @@ void MeshCollider::FillSurfaceInfo(Vector3 p, int part, int triangle, RaycastHit
   float u = 1 - v - w;
   hit.barycentricCoordinate = {u, v, w};
   hit.triangleIndex = data_->partFirstTriangle[part] + triangle;
-  if (m.uv.size() == m.vertices.size())
+  if (m.uv.size() == m.vertices.size()) {
     hit.textureCoord = m.uv[i0] * u + m.uv[i1] * v + m.uv[i2] * w;
+    // Edge vectors = dP/du * du + dP/dv * dv; solving the 2x2 gives how far one texture spans.
+    Vector2 t1 = m.uv[i1] - m.uv[i0], t2 = m.uv[i2] - m.uv[i0];
+    float det = t1.x * t2.y - t2.x * t1.y;
+    if (std::fabs(det) > 1e-12f) {
+      Vector3 dPdu = (v0 * t2.y - v1 * t1.y) / det;
+      Vector3 dPdv = (v1 * t1.x - v0 * t2.x) / det;
+      hit.textureWorldSize = {dPdu.Magnitude(), dPdv.Magnitude()};
+    }
+  }
 }
 
 }  // namespace eng

@@ -17,6 +17,9 @@ struct RaycastHit {
   // Mesh colliders: interpolated mesh UV of the hit triangle; box colliders: the face UV of the
   // built-in cube's layout; other shapes: (0, 0).
   Vector2 textureCoord;
+  // World length of one whole texture along u and along v at the hit (a brush of a size in world
+  // units covers this share of the texture); (0, 0) where the shape has no texture layout.
+  Vector2 textureWorldSize;
   Vector3 barycentricCoordinate;  // mesh colliders: weights of the hit triangle's corners
   int triangleIndex = -1;         // mesh colliders: triangle number across all sub-meshes
   Ref<Collider> collider;

@@ -7,13 +7,14 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Screen.h"
+#include "platform/core/EnabledList.h"
 
 namespace eng {
 
 namespace {
 
-std::vector<Camera*>& Enabled() {
-  static std::vector<Camera*> v;
+EnabledList<Camera>& Enabled() {
+  static EnabledList<Camera>& v = *new EnabledList<Camera>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
@@ -23,8 +24,7 @@ Ref<Camera>& Current() {
 }
 
 void Forget(Camera* c) {
-  auto& v = Enabled();
-  v.erase(std::remove(v.begin(), v.end(), c), v.end());
+  Enabled().Remove(c);
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ Ray Camera::ScreenPointToRay(Vector2 s) const {
 // [SECTION] registry
 
 Camera* Camera::main() {
-  for (Camera* c : Enabled())
+  for (Camera* c : Enabled().items())
     if (c->gameObject() && c->gameObject()->CompareTag("MainCamera")) return c;
   return nullptr;
 }
@@ -156,11 +156,10 @@ Camera* Camera::current() {
 
 void Camera::SetCurrent(Camera* c) { Current() = c; }
 
-const std::vector<Camera*>& Camera::allCameras() { return Enabled(); }
+const std::vector<Camera*>& Camera::allCameras() { return Enabled().items(); }
 
 void Camera::OnEnable() {
-  auto& v = Enabled();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  Enabled().Add(this);
 }
 
 void Camera::OnDisable() { Forget(this); }

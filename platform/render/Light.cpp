@@ -3,19 +3,19 @@
 #include <algorithm>
 
 #include "platform/core/Transform.h"
+#include "platform/core/EnabledList.h"
 
 namespace eng {
 
 namespace {
 
-std::vector<Light*>& Enabled() {
-  static std::vector<Light*> v;
+EnabledList<Light>& Enabled() {
+  static EnabledList<Light>& v = *new EnabledList<Light>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
 void Forget(Light* l) {
-  auto& v = Enabled();
-  v.erase(std::remove(v.begin(), v.end(), l), v.end());
+  Enabled().Remove(l);
 }
 
 }  // namespace
@@ -25,18 +25,17 @@ Vector3 Light::direction() const {
   return t ? t->forward() : Vector3{0, 0, 1};
 }
 
-const std::vector<Light*>& Light::all() { return Enabled(); }
+const std::vector<Light*>& Light::all() { return Enabled().items(); }
 
 Light* Light::Sun() {
   Light* best = nullptr;
-  for (Light* l : Enabled())
+  for (Light* l : Enabled().items())
     if (l->type == LightType::Directional && (!best || l->intensity > best->intensity)) best = l;
   return best;
 }
 
 void Light::OnEnable() {
-  auto& v = Enabled();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  Enabled().Add(this);
 }
 void Light::OnDisable() { Forget(this); }
 void Light::OnDestroy() { Forget(this); }

@@ -50,6 +50,7 @@ REGISTER_ASSET(Material)
     .field("renderMode", &Material::renderMode)
     .field("alphaCutoff", &Material::alphaCutoff)
     .field("smoothness", &Material::smoothness)
-    .field("doubleSided", &Material::doubleSided);
+    .field("doubleSided", &Material::doubleSided)
+    .field("overlayTexture", &Material::overlayTexture);
 
 }  // namespace eng

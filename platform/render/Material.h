@@ -33,6 +33,9 @@ class Material : public Asset {
   float alphaCutoff = 0.5f;
   float smoothness = 0.2f;  // 0 matte .. 1 glossy highlight
   bool doubleSided = false;
+  // A layer drawn over the surface by its own alpha, in the mesh's texture coordinates (not moved
+  // by mainTextureScale/Offset): paint and dirt masks that code changes at run time.
+  std::shared_ptr<Texture> overlayTexture;
 
   // True for the "Unlit" shader kind.
   bool unlit() const { return shader == "Unlit"; }

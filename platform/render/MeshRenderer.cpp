@@ -3,19 +3,19 @@
 #include <algorithm>
 
 #include "platform/render/MeshFilter.h"
+#include "platform/core/EnabledList.h"
 
 namespace eng {
 
 namespace {
 
-std::vector<MeshRenderer*>& Enabled() {
-  static std::vector<MeshRenderer*> v;
+EnabledList<MeshRenderer>& Enabled() {
+  static EnabledList<MeshRenderer>& v = *new EnabledList<MeshRenderer>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
 void Forget(MeshRenderer* r) {
-  auto& v = Enabled();
-  v.erase(std::remove(v.begin(), v.end(), r), v.end());
+  Enabled().Remove(r);
 }
 
 // A material written inline in scene data: {"color": [1, 0, 0], "shader": "Unlit", ...}.
@@ -56,11 +56,10 @@ Material* MeshRenderer::MaterialFor(int submesh) const {
   return Material::Default().get();
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return Enabled(); }
+const std::vector<MeshRenderer*>& MeshRenderer::all() { return Enabled().items(); }
 
 void MeshRenderer::OnEnable() {
-  auto& v = Enabled();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  Enabled().Add(this);
 }
 void MeshRenderer::OnDisable() { Forget(this); }
 void MeshRenderer::OnDestroy() { Forget(this); }

@@ -1,28 +1,27 @@
 #include "platform/render/Outline.h"
 
 #include <algorithm>
+#include "platform/core/EnabledList.h"
 
 namespace eng {
 
 namespace {
 
-std::vector<Outline*>& Enabled() {
-  static std::vector<Outline*> v;
+EnabledList<Outline>& Enabled() {
+  static EnabledList<Outline>& v = *new EnabledList<Outline>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
 void Forget(Outline* o) {
-  auto& v = Enabled();
-  v.erase(std::remove(v.begin(), v.end(), o), v.end());
+  Enabled().Remove(o);
 }
 
 }  // namespace
 
-const std::vector<Outline*>& Outline::all() { return Enabled(); }
+const std::vector<Outline*>& Outline::all() { return Enabled().items(); }
 
 void Outline::OnEnable() {
-  auto& v = Enabled();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  Enabled().Add(this);
 }
 void Outline::OnDisable() { Forget(this); }
 void Outline::OnDestroy() { Forget(this); }

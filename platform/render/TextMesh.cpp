@@ -1,28 +1,27 @@
 #include "platform/render/TextMesh.h"
 
 #include <algorithm>
+#include "platform/core/EnabledList.h"
 
 namespace eng {
 
 namespace {
 
-std::vector<TextMesh*>& Enabled() {
-  static std::vector<TextMesh*> v;
+EnabledList<TextMesh>& Enabled() {
+  static EnabledList<TextMesh>& v = *new EnabledList<TextMesh>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
 void Forget(TextMesh* t) {
-  auto& v = Enabled();
-  v.erase(std::remove(v.begin(), v.end(), t), v.end());
+  Enabled().Remove(t);
 }
 
 }  // namespace
 
-const std::vector<TextMesh*>& TextMesh::all() { return Enabled(); }
+const std::vector<TextMesh*>& TextMesh::all() { return Enabled().items(); }
 
 void TextMesh::OnEnable() {
-  auto& v = Enabled();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  Enabled().Add(this);
 }
 void TextMesh::OnDisable() { Forget(this); }
 void TextMesh::OnDestroy() { Forget(this); }

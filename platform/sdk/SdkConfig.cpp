@@ -39,7 +39,6 @@ const std::map<std::string, Field>& Fields() {
       {"regionTimeoutSeconds", Num{&SdkConfig::regionTimeoutSeconds, 0.1, 600}},
       {"googlePlayPrefix", &SdkConfig::googlePlayPrefix},
       {"amazonPrefix", &SdkConfig::amazonPrefix},
-      {"packageName", &SdkConfig::packageName},
       {"reachabilityProbe", &SdkConfig::reachabilityProbe},
       {"probeIntervalSeconds", Num{&SdkConfig::probeIntervalSeconds, 1, 86400}},
       {"probeHeadless", &SdkConfig::probeHeadless},
@@ -115,6 +114,12 @@ const SdkConfig& SdkConfig::Get() {
   std::string root = AssetDatabase::Main().root();
   if (!c.loaded || c.root != root) {
     c.value = LoadFile(root + "/" + kFile);
+    // The package identifier has one home, the links the menus open too.
+    nlohmann::json links;
+    std::string err;
+    if (data::ReadJsonFile(root + "/config/links.json", links, err) && links.is_object() &&
+        links.contains("packageName") && links["packageName"].is_string() && !links["packageName"].get<std::string>().empty())
+      c.value.packageName = links["packageName"].get<std::string>();
     for (auto& [k, v] : c.overrides) Apply(c.value, Fields().at(k), v);
     c.root = root;
     c.loaded = true;

@@ -28,7 +28,7 @@ struct SdkConfig {
   // Store links of the rate prompt (followed by the package identifier).
   std::string googlePlayPrefix = "https://play.google.com/store/apps/details?id=";
   std::string amazonPrefix = "amzn://apps/android?p=";
-  std::string packageName = "com.vela.vostrel";
+  std::string packageName = "com.vela.vostrel";  // from config/links.json
 
   // Reachability probe ("" = none); headless runs probe only when probeHeadless is set.
   std::string reachabilityProbe;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace eng {
 namespace {
@@ -74,6 +75,23 @@ std::string DataFolder::PathFor(std::string_view fileName) {
     return "";
   }
   return Path() + "/" + std::string(fileName);
+}
+
+std::string DataFolder::CheckWritable() {
+  State& s = St();
+  std::string path = s.override_.empty() ? UserDataHome() + "/vostrel" : s.override_;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(path, ec) && !fs::is_directory(path, ec)) return path + " is a file, not a folder";
+  fs::create_directories(path, ec);
+  if (ec) return path + " cannot be created: " + ec.message();
+  if (!fs::is_directory(path, ec)) return path + " is not a folder";
+  // Permissions alone do not tell (root, read-only mounts, full disks): write a file.
+  std::string probe = path + "/.write-check-" + std::to_string(::getpid());
+  if (Status st = AtomicFile::WriteAll(probe, std::string_view("ok")); !st)
+    return path + " cannot be written: " + st.error();
+  fs::remove(probe, ec);
+  return "";
 }
 
 uint64_t DataFolder::generation() { return St().generation; }

@@ -20,6 +20,10 @@ class DataFolder {
   static std::string PathFor(std::string_view fileName);
   // A plain file name: no folder separators, not "." or "..", no control characters, not empty.
   static bool IsPlainFileName(std::string_view name);
+  // Whether the folder (created if missing) takes a file: "" when it does, else why not. The
+  // program asks before its first scene, so that no progress is played into a folder that
+  // cannot keep it.
+  static std::string CheckWritable();
   // Changes each time the folder changes, so that caches of its contents know to reload.
   static uint64_t generation();
 };

@@ -29,7 +29,7 @@ struct Pool {
 };
 
 Pool& P() {
-  static Pool p;
+  static Pool& p = *new Pool();  // never destroyed: see Engine::Shutdown
   return p;
 }
 
@@ -154,13 +154,24 @@ void Begin(TweenData& d) {
       break;
     case TweenKind::Call:
       break;
-    case TweenKind::Vibrate:
+    case TweenKind::Vibrate: {
       if (d.vibrateProperty == VibrateProperty::LocalRotation)
         d.startQ = t->localRotation();
       else
         d.startV = VibrateBase(d, t);
+      // A shake that starts during another one of the same transform and property would take the
+      // other's mid-shake pose as its rest and leave it there: it rests where the first began.
+      const TweenData* self = &d;
+      TweenRunner::ForEach([&](uint32_t, TweenData& o) {
+        if (&o == self || o.kind != TweenKind::Vibrate || !o.started || o.state != TweenData::State::Playing ||
+            o.vibrateProperty != d.vibrateProperty || o.transform.Get() != t)
+          return;
+        d.startQ = o.startQ;
+        d.startV = o.startV;
+      });
       BuildKnots(d);
       break;
+    }
   }
 }
 

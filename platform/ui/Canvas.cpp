@@ -9,19 +9,19 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiState.h"
+#include "platform/core/EnabledList.h"
 
 namespace eng {
 
 namespace {
 
-std::vector<Canvas*>& Enabled() {
-  static std::vector<Canvas*> v;
+EnabledList<Canvas>& Enabled() {
+  static EnabledList<Canvas>& v = *new EnabledList<Canvas>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
 void Forget(Canvas* c) {
-  auto& v = Enabled();
-  v.erase(std::remove(v.begin(), v.end(), c), v.end());
+  Enabled().Remove(c);
 }
 
 // A disabled Canvas component hides its whole subtree.
@@ -38,9 +38,9 @@ void Collect(const GameObject* go, const Canvas* root, std::vector<Graphic*>& ou
   for (auto& ch : go->children()) Collect(ch.get(), root, out);
 }
 
-// Re-anchors every rectangle of a tree, so plain world-position reads are current too.
+// Re-anchors every rectangle of a tree, so plain world-position reads are current too. Hidden
+// parts too: one shown later (a panel switched on by the game) has no layout change to wake it.
 void SyncTree(GameObject* go) {
-  if (!go->activeInHierarchy()) return;
   if (auto* rt = dynamic_cast<RectTransform*>(go->transform())) rt->Sync();
   const auto& kids = go->children();
   for (size_t i = 0; i < kids.size(); ++i) SyncTree(kids[i].get());
@@ -86,7 +86,7 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
 
 void Canvas::RootCanvasesInDrawOrder(std::vector<Canvas*>& roots) {
   roots.clear();
-  for (Canvas* c : Enabled())
+  for (Canvas* c : Enabled().items())
     if (c->isRootCanvas() && c->isActiveAndEnabled()) roots.push_back(c);
   auto distance = [](const Canvas* c) {
     Camera* cam = c->eventCamera();
@@ -154,8 +154,7 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-  auto& v = Enabled();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  Enabled().Add(this);
   ui::MarkGraphicsDirty();
   ui::MarkLayoutDirty();
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/core/EnabledList.h"
 
 namespace eng {
 
@@ -21,16 +22,16 @@ Ref<EventSystem> EventSystem::current;
 
 namespace {
 
-std::vector<EventSystem*>& Enabled() {
-  static std::vector<EventSystem*> v;
+EnabledList<EventSystem>& Enabled() {
+  static EnabledList<EventSystem>& v = *new EnabledList<EventSystem>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 
 void Forget(EventSystem* es) {
   auto& v = Enabled();
-  v.erase(std::remove(v.begin(), v.end(), es), v.end());
+  v.Remove(es);
   if (EventSystem::current.Get() == es || !EventSystem::current)
-    EventSystem::current = v.empty() ? nullptr : v.front();
+    EventSystem::current = v.empty() ? nullptr : v.items().front();
 }
 
 bool IsAncestorOrSelf(const GameObject* a, const GameObject* of) {
@@ -286,8 +287,7 @@ void EventSystem::ProcessFrame() {
 }
 
 void EventSystem::OnEnable() {
-  auto& v = Enabled();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  Enabled().Add(this);
   if (!current) current = this;
 }
 

@@ -125,6 +125,7 @@ void GlSceneRenderer::GatherFrame(GlResources& res, const UiDrawList* worldCanva
       Material* mat = o.renderer->MaterialFor(s);
       if (mat->mainTexture) res.Use(mat->mainTexture.get());
       if (mat->normalMap) res.Use(mat->normalMap.get());
+      if (mat->overlayTexture) res.Use(mat->overlayTexture.get());
     }
   BuildWorldText();
   for (auto& c : worldText_.commands) res.Use(c.texture);
@@ -366,6 +367,7 @@ void GlSceneRenderer::RenderCamera(Camera& cam, GLuint fbo, int tw, int th, floa
   glUniform1i(surface_->Loc("uTex"), 0);
   glUniform1i(surface_->Loc("uShadowMap"), 1);
   glUniform1i(surface_->Loc("uNormalMap"), 2);
+  glUniform1i(surface_->Loc("uOverlay"), 3);
   glUniform1f(surface_->Loc("uAoStrength"), q.simpleShading ? 0.0f : 1.0f);
   Light* sun = Light::Sun();
   if (sun) {
@@ -484,6 +486,12 @@ void GlSceneRenderer::DrawItems(const std::vector<Item>& items, GlResources& res
         glUniform1f(surface_->Loc("uNormalScale"), m.normalScale);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, res.Use(m.normalMap.get()));
+        glActiveTexture(GL_TEXTURE0);
+      }
+      glUniform1i(surface_->Loc("uHasOverlay"), m.overlayTexture ? 1 : 0);
+      if (m.overlayTexture) {
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, res.Use(m.overlayTexture.get()));
         glActiveTexture(GL_TEXTURE0);
       }
       int cull = m.doubleSided ? 0 : 1;

@@ -24,6 +24,7 @@ out vec3 vNormal;
 out vec4 vTangent;
 out float vAo;
 out vec2 vUv;
+out vec2 vUv0;
 out vec4 vShadow;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
@@ -32,6 +33,7 @@ void main() {
   vTangent = vec4(mat3(uModel) * aTangent.xyz, aTangent.w * uTanSign);
   vAo = dot(aVertexColor.rgb, vec3(0.3333));
   vUv = aUv * uUvST.xy + uUvST.zw;
+  vUv0 = aUv;
   vShadow = uShadowMat * w;
   gl_Position = uViewProj * w;
 }
@@ -43,8 +45,11 @@ in vec3 vNormal;
 in vec4 vTangent;
 in float vAo;
 in vec2 vUv;
+in vec2 vUv0;
 in vec4 vShadow;
 uniform sampler2D uTex;
+uniform sampler2D uOverlay;
+uniform int uHasOverlay;
 uniform sampler2D uNormalMap;
 uniform int uHasNormalMap;
 uniform float uNormalScale;
@@ -91,6 +96,10 @@ float Shadow(vec3 n) {
 void main() {
   vec4 albedo = texture(uTex, vUv) * uColor;
   if (albedo.a < uCutoff) discard;
+  if (uHasOverlay == 1) {
+    vec4 o = texture(uOverlay, vUv0);
+    albedo.rgb = mix(albedo.rgb, o.rgb, o.a);
+  }
   vec3 c = albedo.rgb;
   if (uLit == 1) {
     vec3 n = normalize(vNormal);

@@ -2,9 +2,14 @@
 // and the reward effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "LevelFixture.h"
+#include "game/flow/FacadeCalls.h"
 #include "game/flow/FloatingText.h"
 #include "game/interaction/Enum_Main.h"
 #include "platform/core/Find.h"
@@ -78,14 +83,34 @@ TEST_F(LevelContext, ThePromptIsTranslated) {
 
 // [SECTION] pass-throughs
 
+// A build or run without the ads layer is not an error: one information line per call kind.
 TEST_F(LevelContext, PassThroughsWithoutAdsOrAnalyticsLogAndReturn) {
   gametest::LogCapture log;
+  std::vector<std::pair<LogLevel, std::string>> lines;
+  Log::SetSink([&](LogLevel l, std::string_view t) { lines.emplace_back(l, std::string(t)); });
+  for (int i = 0; i < 3; ++i) {
+    gm->ShowAds();
+    gm->ShowRewardedAds();
+    gm->Analytics("House_1 Task Started");
+  }
+  auto count = [&](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.second.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(count("ShowAds skipped: no ads facade instance"), 1);
+  EXPECT_EQ(count("ShowRewardedAds skipped: no ads facade instance"), 1);
+  EXPECT_GE(count("No Analytics"), 1);
+  for (auto& [level, text] : lines) EXPECT_NE(level, LogLevel::Error) << text;
+
+  // A facade that is there and fails is an error, every time.
+  FacadeCalls::Backend failing;
+  failing.showAdsWithADLoading = [](float, bool) { throw std::runtime_error("network down"); };
+  FacadeCalls::SetBackend(failing);
+  lines.clear();
   gm->ShowAds();
-  gm->ShowRewardedAds();
-  gm->Analytics("House_1 Task Started");
-  EXPECT_TRUE(log.Has("ShowAds failed"));
-  EXPECT_TRUE(log.Has("ShowRewardedAds failed"));
-  EXPECT_TRUE(log.Has("No Analytics"));
+  gm->ShowAds();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], (std::pair<LogLevel, std::string>{LogLevel::Error, "ShowAds failed: network down"}));
+  FacadeCalls::SetBackend({});
   gm->TimeScale(0.5f);
   EXPECT_EQ(Time::timeScale, 0.5f);
   gm->TimeScale(1);

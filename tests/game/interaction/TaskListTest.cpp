@@ -115,7 +115,7 @@ TEST_F(TaskLines, TheCompletionEventRunsOnceAndTheFailuresOfAdsAndAnalyticsAreLo
   tm->UpdateTaskList(TaskMainEnum::TRASH_BIN, 0);
   tm->UpdateTaskList(TaskMainEnum::TRASH_BIN, 0);
   EXPECT_EQ(completed, 1);
-  EXPECT_TRUE(log.Has("ShowAds failed"));
+  EXPECT_TRUE(log.Has("ShowAds skipped: no ads facade instance"));
   EXPECT_TRUE(log.Has("No Analytics"));
 }
 

@@ -58,6 +58,10 @@ TEST_F(Links, OnlyWebAddressesWithAHostAreOpened) {
       {"https://vostrel.example/a b", false},
       {"https://vostrel.example/\nhttps://evil.example/", false},
       {"https://vostrel.example/\t", false},
+      // A user part makes the address read as one host and open another.
+      {"https://trusted.example@evil.example/", false},
+      {"https://user:secret@vostrel.example/", false},
+      {"http:/vostrel.example@evil.example/", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -84,6 +88,30 @@ TEST_F(Links, HeadlessRunsLogAndRecordInsteadOfOpening) {
   EXPECT_EQ(OpenLink::opened(), std::vector<std::string>{"https://vostrel.example/privacy-policy"});
   Engine::Shutdown();  // a new run starts with an empty record
   EXPECT_TRUE(OpenLink::opened().empty());
+}
+
+// What was checked is what opens: a lenient form is opened in its normal form, and the log line
+// leaves out the query (it may carry identifiers).
+TEST_F(Links, LinksOpenInTheirCheckedFormAndAreLoggedWithoutTheirQuery) {
+  struct Case {
+    const char* url;
+    const char* opened;
+  };
+  const std::vector<Case> cases = {
+      {"http:/vostrel.example/x", "http://vostrel.example/x"},
+      {"https:///vostrel.example", "https://vostrel.example/"},
+      {"https://vostrel.example/a/../privacy", "https://vostrel.example/privacy"},
+      {"https://store.example/app?id=com.vela.vostrel&token=abc", "https://store.example/app?id=com.vela.vostrel&token=abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    OpenLink::ClearOpened();
+    ASSERT_TRUE(OpenLink::Open(c.url));
+    EXPECT_EQ(OpenLink::opened(), std::vector<std::string>{c.opened});
+  }
+  EXPECT_TRUE(Logged("open link: https://store.example/app"));
+  EXPECT_FALSE(Logged("token=abc"));
+  EXPECT_FALSE(Logged("id=com.vela.vostrel"));
 }
 
 TEST_F(Links, TheBrowserGetsTheAddressAsOneArgumentWithoutAShell) {
@@ -134,6 +162,9 @@ TEST_F(Links, TheConfigurationNamesThePagesAndFallsBackValueByValue) {
   EXPECT_EQ(c.packageName, def.packageName);
   EXPECT_TRUE(Logged("\"privacyPolicy\" must be an http or https address"));
   EXPECT_TRUE(Logged("\"packageName\" must be a package name"));
+
+  c = LinkConfig::LoadFile(Write("links.json", R"({"privacyPolicy": "https://trusted.example@evil.example/"})"));
+  EXPECT_EQ(c.privacyPolicy, def.privacyPolicy);
 
   for (const char* bad : {"{not json", "[1, 2]"}) {
     SCOPED_TRACE(bad);

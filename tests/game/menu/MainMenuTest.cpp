@@ -67,7 +67,7 @@ TEST_F(MainMenu, TheLanguagePanelOpensOnTheFirstStartOnly) {
 }
 
 TEST_F(MainMenu, TwoCoinPressesShowAndSaveTwoHundredAndAskForARewardedAdEachTime) {
-  ASSERT_EQ(menu->cashText->text(), "") << "the stored cash is not shown at load";
+  ASSERT_EQ(menu->cashText->text(), "0.00") << "the cash box shows the stored cash from the start";
   menu->AddCoins();
   EXPECT_EQ(menu->cashText->text(), "100.00");
   menu->AddCoins();
@@ -79,6 +79,9 @@ TEST_F(MainMenu, TwoCoinPressesShowAndSaveTwoHundredAndAskForARewardedAdEachTime
   ASSERT_EQ(bytes.size(), 155u);
   EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 146, bytes.begin() + 150),
             (std::vector<unsigned char>{0x00, 0x00, 0x48, 0x43}));
+  // The next start shows the saved cash before any press.
+  Launch();
+  EXPECT_EQ(menu->cashText->text(), "200.00");
 }
 
 TEST_F(MainMenu, CoinsArePaidWhenNoAdCanBeShown) {

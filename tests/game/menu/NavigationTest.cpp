@@ -130,8 +130,11 @@ TEST_F(Navigation, OutOfRangeMailKeysFromADamagedFileNeitherCrashNorLockTheMails
     ui->Next();
     Settle();
     std::string job = loaded.empty() ? "" : loaded.back();
-    if (c.job.empty()) EXPECT_TRUE(job == "Job0" || job == "Job1") << job;  // random of the two
-    else EXPECT_EQ(job, c.job);
+    if (c.job.empty()) {
+      EXPECT_TRUE(job == "Job0" || job == "Job1") << job;  // random of the two
+    } else {
+      EXPECT_EQ(job, c.job);
+    }
     int now = SettingsStore::GetInt("Mails");
     EXPECT_TRUE(now >= 0 && now < 3) << now;
     Bind();

@@ -80,6 +80,9 @@ TEST_F(PlayerRig, TheMouseTurnsTheViewWhileTheRightButtonIsHeldAndPitchIsClamped
 }
 
 TEST_F(PlayerRig, TouchControlsTurnAndMove) {
+  // A phone: the stick and the look area are on screen from the start.
+  eng::Input::touchSupported = true;
+  Frames(1);
   float yaw = fpc->yaw();
   eng::GameObject* area = eng::GameObject::Find("Canvas/Controls/LookArea");
   ASSERT_NE(area, nullptr);

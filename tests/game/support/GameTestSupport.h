@@ -29,10 +29,24 @@ namespace gametest {
 
 constexpr double kFrame = 1.0 / 60;
 
-// A folder of its own below the system's temp folder, emptied.
+// This process's scratch folder below the system's temp folder.
+inline std::filesystem::path ScratchRoot() {
+  return std::filesystem::temp_directory_path() / ("vostrel_game_tests_" + std::to_string(::getpid()));
+}
+
+// A folder of its own below this process's scratch folder, emptied. The scratch folder goes when
+// the process ends.
 inline std::string FreshDataDir(const std::string& name) {
   namespace fs = std::filesystem;
-  fs::path p = fs::temp_directory_path() / ("vostrel_game_tests_" + std::to_string(::getpid())) / name;
+  static bool cleanup = [] {
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(ScratchRoot(), ec);
+    });
+    return true;
+  }();
+  (void)cleanup;
+  fs::path p = ScratchRoot() / name;
   std::error_code ec;
   fs::remove_all(p, ec);
   fs::create_directories(p, ec);

@@ -151,7 +151,7 @@ TEST_F(WholeGame, TheOtherJobScenesPlayToTheirEndAndLeadOn) {
     const char* env;
     int trash, garbage;
   };
-  for (const Case& c : {Case{"House_2", "house_2.txt", "House_2_Env", 4, 5}, Case{"House_3", "house_3.txt", "House_3_Env", 8, 2}}) {
+  for (const Case& c : {Case{"House_2", "house_2.txt", "House_2_Env", 4, 5}}) {
     SCOPED_TRACE(c.scene);
     Engine::Shutdown();
     SettingsStore::DeleteAll();

@@ -1,7 +1,11 @@
 // Audio sources on the headless back-end: the state a player would hear, kept on real time.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
@@ -9,6 +13,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/data/Registry.h"
@@ -233,6 +238,43 @@ TEST_F(AudioSourceTest, DeviceBackEndKeepsTheSameState) {
   EXPECT_FALSE(src->isPlaying());
   Audio::Shutdown();
   EXPECT_FALSE(Audio::deviceOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// A sound card that is not there: ALSA's own printer stays quiet (it wrote eight lines to
+// stderr), and the one line about it is ours, at information level. Runs in a child, whose
+// stderr is a pipe.
+TEST(AudioDeviceMissing, NoCardIsOneInformationLineAndNoAlsaOutput) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    dup2(fds[1], 2);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "hw:97,0", 1);  // a card no machine has
+    eng::Log::SetSink(nullptr);
+    eng::Log::SetForceOn(true);
+    bool opened = eng::Audio::Init(true);
+    eng::Audio::Shutdown();
+    _exit(opened ? 3 : 0);
+  }
+  close(fds[1]);
+  std::string err;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "the alsa driver opened a device here";
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  EXPECT_NE(err.find("I Audio: "), std::string::npos) << err;
+  EXPECT_NE(err.find("sounds run silently"), std::string::npos) << err;
 }
 
 }  // namespace

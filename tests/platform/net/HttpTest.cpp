@@ -207,6 +207,56 @@ TEST_F(HttpTest, DownloadReplacesTheFileOnlyOnSuccess) {
   EXPECT_EQ(noPath->text(), "");
 }
 
+// Answers that hold no document, and transfers cut off or timed out: neither a download nor a
+// request in memory passes them on as the document, and the old file stays.
+TEST_F(HttpTest, AnswersWithoutADocumentAndCutOffTransfersAreFailures) {
+  std::string path = dir + "/CrossPromo.json";
+  HttpOptions quick = HttpOptions::ForDownload();
+  quick.timeoutSeconds = 0.5;
+  struct Case {
+    const char* path;
+    HttpResult result;
+    long code;
+    const char* error;  // a part of error()
+  } cases[] = {
+      {"/nocontent", HttpResult::ProtocolError, 204, "no document"},
+      {"/empty", HttpResult::ProtocolError, 200, "no document"},
+      {"/nowhere", HttpResult::ProtocolError, 302, "redirect that was not followed"},
+      {"/truncated", HttpResult::ConnectionError, 200, ""},
+      {"/stalls", HttpResult::ConnectionError, 200, "timed out"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(AtomicFile::WriteAll(path, std::string_view("{\"apps\": []}")));
+    auto get = Http::Get(server->Url(c.path), quick);
+    auto down = Http::Download(server->Url(c.path), path, quick);
+    ASSERT_TRUE(PumpUntilDone(get));
+    ASSERT_TRUE(PumpUntilDone(down));
+    for (const HttpRequestPtr& req : {get, down}) {
+      EXPECT_EQ(req->result(), c.result) << req->error();
+      EXPECT_EQ(req->responseCode(), c.code);
+      EXPECT_EQ(req->text(), "");
+      EXPECT_NE(req->error().find(c.error), std::string::npos) << req->error();
+    }
+    EXPECT_EQ(*AtomicFile::ReadAll(path), "{\"apps\": []}");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temp left
+  }
+
+  // A 304 keeps the file we have and counts; with no file there is nothing to keep.
+  auto kept = Http::Download(server->Url("/notmodified"), path);
+  ASSERT_TRUE(PumpUntilDone(kept));
+  EXPECT_TRUE(kept->succeeded()) << kept->error();
+  EXPECT_EQ(*AtomicFile::ReadAll(path), "{\"apps\": []}");
+  std::filesystem::remove(path);
+  auto none = Http::Download(server->Url("/notmodified"), path);
+  auto get = Http::Get(server->Url("/notmodified"));
+  ASSERT_TRUE(PumpUntilDone(none));
+  ASSERT_TRUE(PumpUntilDone(get));
+  EXPECT_EQ(none->result(), HttpResult::ProtocolError);
+  EXPECT_EQ(get->result(), HttpResult::ProtocolError);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(HttpTest, AbortAndShutdownCompleteEveryRequestOnce) {
   RawPort silent(true);
   auto aborted = Http::Get(silent.Url("/a"));

@@ -90,6 +90,35 @@ class TestServer {
     server.Get("/redirect-file", [](const httplib::Request&, httplib::Response& r) {
       r.set_redirect("file:///etc/passwd");
     });
+    // Answers without a document, and transfers that end early.
+    server.Get("/nocontent", [](const httplib::Request&, httplib::Response& r) { r.status = 204; });
+    server.Get("/notmodified", [](const httplib::Request&, httplib::Response& r) { r.status = 304; });
+    server.Get("/empty", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content("", "application/json");
+    });
+    server.Get("/nowhere", [](const httplib::Request&, httplib::Response& r) {
+      r.status = 302;  // no Location header
+      r.set_content("<html>moved</html>", "text/html");
+    });
+    server.Get("/truncated", [](const httplib::Request&, httplib::Response& r) {
+      // Says 1000 bytes, sends 10, then closes the connection.
+      r.set_content_provider(1000, "application/json",
+                             [](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) return false;
+                               return sink.write("{\"apps\": [", 10);
+                             });
+    });
+    server.Get("/stalls", [](const httplib::Request&, httplib::Response& r) {
+      // Sends a part, then nothing for longer than a short time-out.
+      r.set_chunked_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
+        if (offset > 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+          sink.done();
+          return true;
+        }
+        return sink.write("{\"apps\": [", 10);
+      });
+    });
     port_ = server.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -99,7 +99,21 @@ TEST_F(PhysicsFixture, TextureCoordinateOnABoxFaceFollowsTheCubeLayout) {
     EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
     EXPECT_NEAR(hit.textureCoord.x, c.uv.x, 1e-4f);
     EXPECT_NEAR(hit.textureCoord.y, c.uv.y, 1e-4f);
+    EXPECT_NEAR(hit.textureWorldSize.x, 2.0f, 1e-4f);  // one texture spans the whole face
+    EXPECT_NEAR(hit.textureWorldSize.y, 2.0f, 1e-4f);
   }
+  // A stretched box: each face's texture spans that face's own sides.
+  GameObject* wall = Box("Wall", {0, 0, 20}, {4, 3, 0.2f});
+  Steps(1);
+  RaycastHit wh;
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 15}, {0, 0, 1}), wh));
+  ASSERT_EQ(wh.collider.Get()->gameObject(), wall);
+  EXPECT_NEAR(wh.textureWorldSize.x, 4.0f, 1e-3f);
+  EXPECT_NEAR(wh.textureWorldSize.y, 3.0f, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast(Ray({5, 0, 20}, {-1, 0, 0}), wh));
+  EXPECT_NEAR(wh.textureWorldSize.x, 0.2f, 1e-3f);
+  EXPECT_NEAR(wh.textureWorldSize.y, 3.0f, 1e-3f);
+  GameObject::DestroyImmediate(wall);
   // The same holds for a box that is part of a body, turned with it.
   cube->AddComponent<Rigidbody>()->isKinematic = true;
   cube->transform()->SetEulerAngles({0, 180, 0});
@@ -120,6 +134,8 @@ TEST_F(PhysicsFixture, TextureCoordinateOnAMeshColliderInterpolatesTheHitTriangl
   EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
   EXPECT_NEAR(hit.textureCoord.x, 0.7f, 1e-4f);
   EXPECT_NEAR(hit.textureCoord.y, 0.2f, 1e-4f);
+  EXPECT_NEAR(hit.textureWorldSize.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(hit.textureWorldSize.y, 1.0f, 1e-4f);
   EXPECT_GE(hit.triangleIndex, 0);
   Vector3 b = hit.barycentricCoordinate;
   EXPECT_NEAR(b.x + b.y + b.z, 1.0f, 1e-5f);
@@ -139,6 +155,8 @@ TEST_F(PhysicsFixture, TextureCoordinateOnAMeshColliderInterpolatesTheHitTriangl
   EXPECT_NEAR(hit.textureCoord.x, 0.65f, 1e-4f);
   EXPECT_NEAR(hit.textureCoord.y, 0.25f, 1e-4f);
   EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+  EXPECT_NEAR(hit.textureWorldSize.x, 20.0f, 1e-3f);  // the 10-unit plane scaled by 2
+  EXPECT_NEAR(hit.textureWorldSize.y, 20.0f, 1e-3f);
 }
 
 TEST_F(PhysicsFixture, TriggersAreHitAsTheProjectSettingOrTheCallSays) {

@@ -103,7 +103,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndStoreStartsEmpty) {
     const char* what;
     std::string text;
   } cases[] = {
-      {"truncated JSON", "{\"Mails\": 3, \"Lang"},
+      {"truncated before the first value", "{\"Mails\": "},
       {"not an object", "[1, 2, 3]"},
       {"binary junk", std::string("\x00\xff\xfe{", 4)},
       {"empty file", ""},
@@ -126,6 +126,68 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndStoreStartsEmpty) {
     EXPECT_EQ(SettingsStore::GetInt("Mails"), 1);
     EXPECT_EQ(Files().size(), 2u);
   }
+}
+
+// A partly damaged file: every value that can still be read survives, the file is set aside for
+// inspection and a good file with the recovered values takes its place at once.
+TEST_F(SettingsStoreTest, APartlyDamagedFileKeepsEveryValueThatCanStillBeRead) {
+  struct Case {
+    const char* what;
+    std::string text;
+    nlohmann::json kept;
+  } cases[] = {
+      {"cut off mid-write", "{\"Mails\": 3, \"Lang", {{"Mails", 3}}},
+      {"a damaged line in the store's own layout",
+       "{\n  \"FirstRun\": 1,\n  \"Language\": 1,\n  \"Mails\": 2\u0001x,\n  \"Name\": \"Zoe\",\n"
+       "  \"UnlockedMails\": 4,\n  \"Volume\": 0.5\n}\n",
+       {{"FirstRun", 1}, {"Language", 1}, {"Name", "Zoe"}, {"UnlockedMails", 4}, {"Volume", 0.5}}},
+      {"the closing brace lost", "{\n  \"Mails\": 1,\n  \"UnlockedMails\": 2\n",
+       {{"Mails", 1}, {"UnlockedMails", 2}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    lines.clear();
+    WriteFile(c.text);
+    nlohmann::json now = nlohmann::json::object();
+    for (const std::string& k : SettingsStore::Keys()) {
+      if (SettingsStore::KindOf(k) == SettingsStore::Kind::Int) now[k] = SettingsStore::GetInt(k);
+      else if (SettingsStore::KindOf(k) == SettingsStore::Kind::Float) now[k] = SettingsStore::GetFloat(k);
+      else now[k] = SettingsStore::GetString(k);
+    }
+    EXPECT_EQ(now, c.kept);
+    EXPECT_EQ(ErrorLines(), 1);
+    auto files = Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "settings.json");
+    EXPECT_EQ(files[1].rfind("settings.json.broken-", 0), 0u) << files[1];
+    EXPECT_EQ(OnDisk(), c.kept);  // a start without changes keeps them too
+  }
+}
+
+// The reader refuses files over 4 MiB; a value that would make the file that large is refused
+// when written, and the old value and every other key stay, on disk too.
+TEST_F(SettingsStoreTest, AWriteThatWouldPassTheSizeLimitIsRefusedAndTheOldValueStays) {
+  SettingsStore::SetInt("Mails", 2);
+  SettingsStore::SetString("Name", "old");
+  const size_t limit = 4u << 20;
+  // The file holds braces, indentation, the keys and quotes around the value: this one is just over.
+  SettingsStore::SetString("Name", std::string(limit, 'x'));
+  EXPECT_EQ(SettingsStore::GetString("Name"), "old");
+  EXPECT_EQ(ErrorLines(), 1);
+  SettingsStore::SetString("Fresh", std::string(limit, 'y'));
+  EXPECT_FALSE(SettingsStore::HasKey("Fresh"));
+  SettingsStore::Reload();
+  EXPECT_EQ(SettingsStore::GetString("Name"), "old");
+  EXPECT_EQ(SettingsStore::GetInt("Mails"), 2);
+  // Just inside the limit is kept and reads back.
+  std::string inside(limit - 200, 'z');
+  SettingsStore::SetString("Name", inside);
+  SettingsStore::Reload();
+  EXPECT_EQ(SettingsStore::GetString("Name"), inside);
+  EXPECT_EQ(SettingsStore::GetInt("Mails"), 2);
+  EXPECT_EQ(ErrorLines(), 2);
 }
 
 TEST_F(SettingsStoreTest, UnusableValuesAreSkippedOneByOne) {

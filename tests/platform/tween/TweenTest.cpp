@@ -353,6 +353,40 @@ TEST_F(TweenFixture, ShakeAndPunchSwingAndComeBackToRest) {
   EXPECT_TRUE(Near(t->localScale(), {1, 1, 1}));
 }
 
+// Two trash landings close together: the camera must end where it was before the first shake,
+// however far into the first one the second began.
+TEST_F(TweenFixture, OverlappingShakesComeBackToThePoseBeforeTheFirst) {
+  Quaternion rest = Quaternion::Euler(5, 20, 0);
+  for (int gapFrames : {1, 3, 6, 9, 12}) {
+    SCOPED_TRACE(gapFrames);
+    Random::InitState(7);
+    t->SetLocalRotation(rest);
+    Tween::ShakeRotation(t, 0.24f, 10.0f, 3, 0.0f, true);
+    Frames(gapFrames);
+    float offAtSecond = Quaternion::Angle(t->localRotation(), rest);
+    Tween::ShakeRotation(t, 0.24f, 10.0f, 3, 0.0f, true);
+    float maxAngle = 0;
+    for (int i = 0; i < 30; ++i) {
+      Engine::Step(kFrame);
+      maxAngle = std::max(maxAngle, Quaternion::Angle(t->localRotation(), rest));
+    }
+    EXPECT_GT(offAtSecond + maxAngle, 1.0f);  // the second shake did start off rest, and shook
+    EXPECT_LT(Quaternion::Angle(t->localRotation(), rest), 0.01f);
+    EXPECT_FALSE(Tween::IsTweening(t));
+  }
+  // The same for position shakes; a shake after the last one ended rests where the object is.
+  t->SetLocalPosition({1, 2, 3});
+  Tween::ShakePosition(t, 0.3f, {0.5f, 0.5f, 0.5f}, 10, 90);
+  Frames(5);
+  Tween::ShakePosition(t, 0.3f, {0.5f, 0.5f, 0.5f}, 10, 90);
+  Frames(30);
+  EXPECT_TRUE(Near(t->localPosition(), {1, 2, 3}));
+  t->SetLocalPosition({4, 0, 0});
+  Tween::ShakePosition(t, 0.3f, {0.5f, 0.5f, 0.5f}, 10, 90);
+  Frames(30);
+  EXPECT_TRUE(Near(t->localPosition(), {4, 0, 0}));
+}
+
 TEST_F(TweenFixture, ShakeRepeatsForTheSameSeed) {
   auto run = [&] {
     Random::InitState(42);

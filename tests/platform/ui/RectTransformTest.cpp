@@ -96,6 +96,25 @@ TEST_F(UiFixture, ScreenResizeKeepsAnchoredPositionsWithoutAQuery) {
   EXPECT_NEAR(canvas->transform()->position().x, 400, 1e-3f);
 }
 
+TEST_F(UiFixture, APanelHiddenWhileTheScreenChangedShowsWhereItsAnchorsSayOnceShown) {
+  // A top-left panel that starts hidden (the level's task panel), shown after the screen size
+  // changed: it sits at the top left, not where the old size put it.
+  GameObject* panel = MakeRect("Panel", canvas, {0, 0}, {100, 50});
+  RT(panel)->SetAnchorMin({0, 1});
+  RT(panel)->SetAnchorMax({0, 1});
+  RT(panel)->SetPivot({0, 1});
+  RT(panel)->SetAnchoredPosition({20, -20});
+  panel->SetActive(false);
+  Frames(1);
+  Screen::SetResolution(800, 600);
+  Frames(1);
+  panel->SetActive(true);
+  EXPECT_NEAR(panel->transform()->position().x, 20, 1e-3f);
+  EXPECT_NEAR(panel->transform()->position().y, 600 - 20, 1e-3f);
+  Frames(1);
+  EXPECT_NEAR(panel->transform()->position().y, 600 - 20, 1e-3f);
+}
+
 TEST_F(UiFixture, LocalMovesAndReparentingKeepTheModelConsistent) {
   GameObject* a = MakeRect("A", canvas, {0, 0}, {400, 200});
   RT(a)->SetAnchorMin({0, 0});

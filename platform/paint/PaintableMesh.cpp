@@ -1,0 +1,7 @@
+#include "platform/paint/PaintableMesh.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(PaintableMesh);
+
+}  // namespace eng

@@ -1,0 +1,135 @@
+#include "platform/sdk/java/ANRSupervisor.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/sdk/SdkConfig.h"
+#include "platform/sdk/firebase/CrashReporter.h"
+#include "platform/sdk/firebase/FirebaseAnalytics.h"
+#include "platform/sdk/java/AndroidJavaClass.h"
+#include "platform/storage/DataFolder.h"
+
+namespace eng::sdk {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double NowS() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+struct State {
+  bool created = false;
+  int hook = -1;
+  double limit = 5;
+  std::string folder, build;
+  std::atomic<double> lastBeat{0};
+  std::atomic<bool> flagged{false};     // the watchdog saw the current stall pass the limit
+  std::atomic<double> stallFrom{0};
+  std::thread thread;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool stop = false;
+  int started = 0;
+  int reported = 0;
+  double lastLength = 0;
+};
+State& S() {
+  static State* s = new State();
+  return *s;
+}
+
+// Main thread, each frame: the heartbeat, and the report of a stall that just ended.
+void Beat() {
+  State& s = S();
+  double now = NowS();
+  if (s.flagged.exchange(false)) {
+    double length = now - s.stallFrom.load();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "ANR: the main thread did not respond for %.1f s", length);
+    Log::Error(buf);
+    ++s.reported;
+    s.lastLength = length;
+    FirebaseAnalytics::LogEvent("ANR");
+  }
+  s.lastBeat = now;
+}
+
+void Watch() {
+  State& s = S();
+  std::unique_lock<std::mutex> lock(s.mu);
+  while (!s.stop) {
+    s.cv.wait_for(lock, std::chrono::milliseconds(50));
+    if (s.stop) break;
+    double since = NowS() - s.lastBeat.load();
+    if (since > s.limit && !s.flagged.load()) {
+      s.stallFrom = s.lastBeat.load();
+      s.flagged = true;
+      char detail[96];
+      std::snprintf(detail, sizeof detail, "the main thread did not respond for over %.1f s", s.limit);
+      CrashReporter::WriteReport(s.folder, "anr", detail, s.build);
+    }
+  }
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  AndroidJavaClass::Register(ANRSupervisor::kClassName,
+                             {{"create", &ANRSupervisor::create},
+                              {"start", &ANRSupervisor::start},
+                              {"generateANROnMainThreadTEST", [] { ANRSupervisor::Stall(S().limit + 1); }}});
+  Engine::AddShutdownHook(&ANRSupervisor::Stop);
+  return true;
+}();
+
+}  // namespace
+
+void ANRSupervisor::create() {
+  State& s = S();
+  s.limit = SdkConfig::Get().anrLimitSeconds;
+  s.folder = DataFolder::Path();
+  s.build = SdkConfig::Get().appVersion;
+  s.lastBeat = NowS();
+  if (s.hook < 0) s.hook = Engine::AddHook(Stage::Input, &Beat, -1000);
+  s.created = true;
+}
+
+void ANRSupervisor::start() {
+  State& s = S();
+  if (!s.created) create();
+  if (s.thread.joinable()) {
+    Log::Info("ANRSupervisor: already running");
+    return;
+  }
+  s.lastBeat = NowS();
+  s.flagged = false;
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.stop = false;
+  }
+  ++s.started;
+  s.thread = std::thread(&Watch);
+}
+
+void ANRSupervisor::Stall(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+bool ANRSupervisor::running() { return S().thread.joinable(); }
+int ANRSupervisor::threadsStarted() { return S().started; }
+int ANRSupervisor::stallsReported() { return S().reported; }
+double ANRSupervisor::lastStallSeconds() { return S().lastLength; }
+
+void ANRSupervisor::Stop() {
+  State& s = S();
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.stop = true;
+  }
+  s.cv.notify_all();
+  if (s.thread.joinable()) s.thread.join();
+  s.flagged = false;
+}
+
+}  // namespace eng::sdk

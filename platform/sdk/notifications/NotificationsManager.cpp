@@ -1,0 +1,11 @@
+#include "platform/sdk/notifications/NotificationsManager.h"
+
+#include "platform/sdk/notifications/LocalNotifications.h"
+
+namespace eng::sdk {
+
+void NotificationsManager::Update() { LocalNotifications::Poll(); }
+
+REGISTER_COMPONENT(NotificationsManager);
+
+}  // namespace eng::sdk

@@ -1,0 +1,7 @@
+#include "platform/ui/HoldButton.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(HoldButton).base<Selectable>();
+
+}  // namespace eng

@@ -1,0 +1,3 @@
+#include "services/AppNotifications.h"
+
+REGISTER_ASSET(AppNotifications).field("Notifications", &AppNotifications::Notifications);

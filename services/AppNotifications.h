@@ -1,0 +1,14 @@
+#pragma once
+// The reminder texts, a data asset of the app ("type": "AppNotifications", named "Notifications").
+#include <string>
+#include <vector>
+
+#include "platform/data/Asset.h"
+#include "platform/data/Registry.h"
+
+class AppNotifications : public eng::Asset {
+  VOSTREL_ASSET(AppNotifications)
+
+  static constexpr const char* kAssetName = "Notifications";
+  std::vector<std::string> Notifications;
+};

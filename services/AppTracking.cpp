@@ -1,0 +1,14 @@
+#include "services/AppTracking.h"
+
+eng::Ref<AppTracking> AppTracking::instance;
+
+void AppTracking::Awake() {
+  if (!instance) instance = this;
+}
+
+void AppTracking::Start() {}
+
+REGISTER_COMPONENT(AppTracking)
+    .field("DelayInTracking", &AppTracking::DelayInTracking)
+    .field("Manual", &AppTracking::Manual)
+    .op("ShowTracking", &AppTracking::ShowTracking);

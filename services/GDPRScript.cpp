@@ -1,0 +1,3 @@
+#include "services/GDPRScript.h"
+
+REGISTER_COMPONENT(GDPRScript);

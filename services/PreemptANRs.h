@@ -1,0 +1,12 @@
+#pragma once
+// Starts the Java side's ANR supervisor once, for the life of the process.
+#include "platform/core/Component.h"
+#include "platform/data/Registry.h"
+
+class PreemptANRs : public eng::Component {
+  VOSTREL_COMPONENT(PreemptANRs)
+
+  void Start() override;
+  // For a diagnostic button: asks the supervisor to start again.
+  void OnTestButtonClicked();
+};
