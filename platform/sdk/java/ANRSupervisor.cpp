@@ -77,15 +77,18 @@ void Watch() {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  AndroidJavaClass::Register(ANRSupervisor::kClassName,
-                             {{"create", &ANRSupervisor::create},
-                              {"start", &ANRSupervisor::start},
-                              {"generateANROnMainThreadTEST", [] { ANRSupervisor::Stall(S().limit + 1); }}});
+  ANRSupervisor::RegisterJavaClass();
   Engine::AddShutdownHook(&ANRSupervisor::Stop);
   return true;
 }();
 
 }  // namespace
+
+void ANRSupervisor::RegisterJavaClass() {
+  AndroidJavaClass::Register(kClassName, {{"create", &ANRSupervisor::create},
+                                          {"start", &ANRSupervisor::start},
+                                          {"generateANROnMainThreadTEST", [] { ANRSupervisor::Stall(S().limit + 1); }}});
+}
 
 void ANRSupervisor::create() {
   State& s = S();
