@@ -34,6 +34,7 @@ std::string AdsConfigServer::Start(const std::string& filePath) {
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     res.set_content(body, "application/json");
   });
+  r->server.set_keep_alive_max_count(1);  // an idle connection would hold the exit for seconds
   int port = r->server.bind_to_any_port("127.0.0.1");
   if (port <= 0) {
     std::fprintf(stderr, "vostrel: the ad configuration could not be served on 127.0.0.1\n");

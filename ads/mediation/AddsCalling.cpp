@@ -15,10 +15,15 @@
 #include "platform/device/OpenLink.h"
 #include "platform/net/Url.h"
 #include "platform/storage/SettingsStore.h"
+#include "services/PopupView.h"
 
 eng::Ref<AddsCalling> AddsCalling::instance;
 std::function<void()> AddsCalling::Reward;
-std::function<void()> AddsCalling::nativeRatingDialog;
+// PopupView.Instance.ShowNativeRating(); without a live PopupView the call has nothing to show.
+std::function<void()> AddsCalling::nativeRatingDialog = [] {
+  if (PopupView* p = PopupView::Instance()) p->ShowNativeRating();
+  else eng::Log::Info("AddsCalling: no native rating dialog");
+};
 int AddsCalling::callCount = 0;
 
 // [SECTION] the pause event

@@ -98,7 +98,7 @@ class AddsCalling : public eng::Component {
   void MoreGamesNative() {}
   void RateHere() {}
 
-  // The dialog behind ShowNativeRating (the services layer installs it); empty: a log line.
+  // The dialog behind ShowNativeRating: PopupView's rate prompt (tests replace it); empty: a log line.
   static std::function<void()> nativeRatingDialog;
 
   // [SECTION] read by the scenario runner and tests

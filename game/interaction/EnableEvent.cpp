@@ -5,6 +5,8 @@ void EnableEvent::OnEnable() {
   StartRoutine(Run());
 }
 
+void EnableEvent::OnDisable() { onHidden.Invoke(); }
+
 eng::Routine EnableEvent::Run() {
   if (delay > 0) co_await eng::WaitForSeconds(delay);
   if (once && ran_) co_return;
@@ -15,4 +17,5 @@ eng::Routine EnableEvent::Run() {
 REGISTER_COMPONENT(EnableEvent)
     .field("delay", &EnableEvent::delay)
     .field("once", &EnableEvent::once)
-    .field("onShown", &EnableEvent::onShown);
+    .field("onShown", &EnableEvent::onShown)
+    .field("onHidden", &EnableEvent::onHidden);
