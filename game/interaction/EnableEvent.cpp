@@ -1,5 +1,7 @@
 #include "game/interaction/EnableEvent.h"
 
+#include "platform/data/Registry.h"
+
 void EnableEvent::OnEnable() {
   if (once && ran_) return;
   StartRoutine(Run());

@@ -1,5 +1,7 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/render/MeshFilter.h"
