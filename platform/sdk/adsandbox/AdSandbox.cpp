@@ -10,6 +10,7 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
+#include "platform/core/HookOrder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/AssetDatabase.h"
@@ -343,7 +344,7 @@ void AdSandbox::Install() {
   done = true;
   MainThread::Install();
   // Ahead of the main-thread queue in the same stage: this frame's events are handled this frame.
-  Engine::AddHook(Stage::Input, [] { Get().Tick(); }, -200);
+  Engine::AddHook(Stage::Input, [] { Get().Tick(); }, hook_order::kAdSandbox);
   Engine::AddShutdownHook([] { Get().Reset(); });
 }
 
