@@ -8,8 +8,8 @@ const char* UsageText() {
   return "usage: vostrel [--headless] [--scene NAME] [--script FILE] [--data-dir DIR]\n"
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
-         "               [--dev-logs] [--online] [--check-assets] [--collector URL]\n"
-         "               [--service KEY=VALUE]\n"
+         "               [--dev-logs] [--online] [--check-assets] [--ads-config URL|FILE|none]\n"
+         "               [--collector URL] [--service KEY=VALUE]\n"
          "               [--push-token TEXT] [--push-message SENDER]\n"
          "               [--ad-sandbox FILE] [--ad-set PATH=VALUE]... [--ad-fill F] [--help]\n";
 }
@@ -55,6 +55,9 @@ std::string HelpText(const std::vector<std::string>& scenes) {
          "  --service KEY=VALUE set any key of assets/config/services.json for this run\n"
          "  --push-token TEXT   the push-messaging token the stand-in hands out\n"
          "  --push-message SENDER  a push message from SENDER, raised at start\n"
+         "  --ads-config URL|FILE|none  where the remote ad configuration comes from: an\n"
+         "                      http(s) address, a file served on 127.0.0.1 for the run, or none\n"
+         "                      (built-in values); default assets/config/AdIds.json, served\n"
          "  --ad-sandbox FILE   options of the ad networks' stand-in (default\n"
          "                      assets/config/adsandbox.json)\n"
          "  --ad-set PATH=VALUE override one of those options; may be given again\n"
@@ -102,7 +105,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
             o.adSandboxSet.push_back(std::string(net) + "." + f + ".fill=" + v);
       }
     } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--assets" ||
-               a == "--screenshot") {
+               a == "--screenshot" || a == "--ads-config") {
       const char* v = value(a.c_str());
       if (auto e = need(v)) return e;
       if (a == "--data-dir" && !*v)
@@ -118,6 +121,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       else if (a == "--script") o.script = v;
       else if (a == "--data-dir") o.dataDir = v;
       else if (a == "--assets") o.assetsDir = v;
+      else if (a == "--ads-config") o.adsConfig = v;
       else o.screenshot = v;
     } else if (a == "--seed" || a == "--frames" || a == "--seconds" || a == "--frame-time" ||
                a == "--quality") {

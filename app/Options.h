@@ -21,6 +21,9 @@ struct Options {
   double frameTime = 1.0 / 60.0;
   int width = 1280, height = 720;
   int quality = -1;
+  // Remote ad configuration: an http(s) address, a file to serve on 127.0.0.1, or "none";
+  // empty: the packaged config/AdIds.json, served.
+  std::string adsConfig;
   std::string adSandbox;              // ad sandbox options file (default assets/config/adsandbox.json)
   std::vector<std::string> adSandboxSet;  // ad sandbox overrides, "path=value", in order
   // Services and their stand-ins: --collector URL, --service KEY=VALUE (any key of

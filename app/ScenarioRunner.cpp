@@ -528,11 +528,12 @@ bool FindSpot(FirstPersonController* fpc, eng::GameObject* target, eng::Vector3 
         break;
       }
     if (blocked) continue;
-    // A clear line from the eye to the target.
+    // A clear line from the eye to the target: nothing but the target itself short of its
+    // centre (a target made of triggers alone is not hit, and what lies behind it does not count).
     eng::Vector3 eye = feet + eng::Vector3{0, eyeHeight, 0};
     eng::RaycastHit seen;
     eng::Ray r(eye, aim - eye);
-    if (eng::Physics::Raycast(r, seen, eng::Vector3::Distance(eye, aim) + 0.5f, mask,
+    if (eng::Physics::Raycast(r, seen, std::max(0.0f, eng::Vector3::Distance(eye, aim) - 0.05f), mask,
                               eng::QueryTriggerInteraction::Ignore) &&
         !BelongsTo(seen.collider.Get(), target))
       continue;
@@ -605,7 +606,7 @@ void AddLevelCommands(Tables& t) {
         eng::Vector3 aim = AimPoint(target);
         eng::Vector3 feet;
         if (!FindSpot(fpc, target, aim, static_cast<float>(dist), feet)) {
-          c.error = "go: no free spot " + c.args[2 < c.args.size() ? 2 : 1] + " away from \"" + c.args[1] +
+          c.error = "go: no free spot " + (c.args.size() > 2 ? c.args[2] : std::string("1.4")) + " away from \"" + c.args[1] +
                     "\" with a clear view of it";
           return R::Fail;
         }

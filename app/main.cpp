@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/mediation/AddIds.h"
+#include "app/AdsConfigServer.h"
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
 #include "platform/Boot.h"
@@ -112,6 +114,27 @@ bool SetUpDisplay(const Options& opt, bool& windowed) {
   return true;
 }
 
+// Points the ads layer at its remote configuration: an address as given, "none" for none, or a
+// file (by default the packaged config/AdIds.json) served on 127.0.0.1 for the run.
+void SetUpAdsConfig(const Options& opt) {
+  const std::string& a = opt.adsConfig;
+  if (a == "none") {
+    AddIds::SetJsonLinkOverride(std::string());
+    return;
+  }
+  if (a.rfind("http://", 0) == 0 || a.rfind("https://", 0) == 0) {
+    AddIds::SetJsonLinkOverride(a);
+    return;
+  }
+  std::string file = a;
+  if (file.empty()) {
+    std::string root = opt.assetsDir.empty() ? AssetDatabase::DefaultRoot() : opt.assetsDir;
+    file = root + "/config/AdIds.json";
+  }
+  std::string url = AdsConfigServer::Start(file);
+  AddIds::SetJsonLinkOverride(url.empty() ? std::optional<std::string>() : std::optional<std::string>(url));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +184,8 @@ int main(int argc, char** argv) {
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
   }
+
+  SetUpAdsConfig(opt);
 
   BootOptions boot;
   boot.assetsRoot = opt.assetsDir;
@@ -222,6 +247,7 @@ int main(int argc, char** argv) {
   }
   Engine::SendApplicationQuit();
   Engine::Shutdown();
+  AdsConfigServer::Stop();
   Renderer::Shutdown();
   if (windowed) Window::Close();
   int code = opt.script.empty() ? 0 : runner.ExitCode();

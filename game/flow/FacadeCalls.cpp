@@ -3,13 +3,14 @@
 #include <set>
 #include <stdexcept>
 
+#include "ads/mediation/AddsCalling.h"
 #include "platform/core/Log.h"
 #include "services/VelaAnalytics.h"
 
 namespace {
 
 FacadeCalls::Backend& B() {
-  // Outlives exit-time destruction. Analytics reaches the services layer from the start.
+  // Outlives exit-time destruction. The ad calls and analytics reach their layers from the start.
   static FacadeCalls::Backend* b = new FacadeCalls::Backend(FacadeCalls::Defaults());
   return *b;
 }
@@ -22,10 +23,20 @@ std::set<std::string>& SaidMissing() {
   return *s;
 }
 
+AddsCalling& Facade() {
+  AddsCalling* c = AddsCalling::Instance();
+  if (!c) NoAds();
+  return *c;
+}
+
 }  // namespace
 
 FacadeCalls::Backend FacadeCalls::Defaults() {
   Backend b;
+  b.showAdsWithADLoading = [](float time, bool considerTime) { Facade().ShowAdsWithADLoading(time, considerTime); };
+  b.showRewardedAds = [] { Facade().ShowRewardedAds(); };
+  b.showRating = [] { Facade().ShowRating(); };
+  b.moreGames = [] { Facade().MoreGames(); };
   b.logScreen = &VelaAnalytics::Forward;
   return b;
 }

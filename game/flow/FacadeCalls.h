@@ -29,7 +29,8 @@ class FacadeCalls {
 
   // Replaces the backend; an empty entry makes its call fail.
   static void SetBackend(Backend b);
-  // The backend the program starts with: analytics goes to VelaAnalytics.
+  // The backend the program starts with: the ad calls go to the ads facade (AddsCalling),
+  // analytics to VelaAnalytics.
   static Backend Defaults();
   static const Backend& backend();
 

@@ -57,6 +57,9 @@ void WashTool::PICK() {
     if (target) {
       eng::Tween::LocalMove(transform(), target->localPosition(), 0.45f);
       eng::Tween::LocalRotateQuaternion(transform(), target->localRotation(), 0.45f);
+    } else {
+      eng::Tween::LocalMove(transform(), holdPosition, 0.45f);
+      eng::Tween::LocalRotateQuaternion(transform(), eng::Quaternion::identity(), 0.45f);
     }
   }
   if (eng::PaintBrush* b = brush.Get()) b->SetEnabled(true);
@@ -86,6 +89,7 @@ REGISTER_COMPONENT(WashTool)
     .field("filler", &WashTool::filler)
     .field("brush", &WashTool::brush)
     .field("holdPoint", &WashTool::holdPoint)
+    .field("holdPosition", &WashTool::holdPosition)
     .op("AssignListener", &WashTool::AssignListener)
     .op("PICK", &WashTool::PICK)
     .op("DROP", &WashTool::DROP);

@@ -17,6 +17,7 @@ class WashTool : public eng::Component, public IActions, public AssignEvents {
   eng::Ref<Filler> filler;           // the gauge that hands the washer over
   eng::Ref<eng::PaintBrush> brush;   // the washing brush, on only while the washer is held
   eng::Ref<eng::Transform> holdPoint;  // camera-space pose while held (else the brush target)
+  eng::Vector3 holdPosition{0.3f, -0.35f, 0.75f};  // camera-space place without either
 
   bool CanReposObject() const override { return false; }
   void SetCanReposObject(bool) override {}

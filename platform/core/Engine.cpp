@@ -88,7 +88,7 @@ struct State {
 };
 
 State& St() {
-  static State s;
+  static State& s = *new State();  // never destroyed: see Engine::Shutdown
   return s;
 }
 
@@ -335,7 +335,7 @@ void Engine::Step(double unscaled) {
 
 namespace {
 std::vector<std::function<void()>>& StartupHooks() {
-  static std::vector<std::function<void()>> v;
+  static std::vector<std::function<void()>>& v = *new std::vector<std::function<void()>>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 }  // namespace
@@ -407,6 +407,16 @@ void Engine::SendApplicationQuit() {
 
 void Engine::Shutdown() {
   for (auto& h : St().shutdownHooks) h();
+  TearDownAtExit();
+  St().fixedAccumulator = 0;
+  quitRequested_ = false;
+  suspended_ = false;
+  Time::Reset();
+}
+
+// Scenes first (their components may still stop routines and queue destroys), then what the
+// destroyed objects left behind.
+void Engine::TearDownAtExit() {
   SceneManager::UnloadAll();
   Routines::Clear();
   FreeBuried();
@@ -416,10 +426,7 @@ void Engine::Shutdown() {
   s.destroyQueue.clear();
   s.delayedDestroys.clear();
   s.componentDestroyQueue.clear();
-  s.fixedAccumulator = 0;
-  quitRequested_ = false;
-  suspended_ = false;
-  Time::Reset();
+  FreeBuried();
 }
 
 // [SECTION] delayed calls by name

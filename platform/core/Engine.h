@@ -49,8 +49,19 @@ class Engine {
   static bool QuitRequested() { return quitRequested_; }
   static bool headless;
 
-  // Drops every scene, routine and hook state (tests).
+  // Drops every scene, routine and hook state (tests, and the program's end).
+  //
+  // Teardown order, the same whether Shutdown is called or the program just returns from main:
+  // the shutdown hooks (subsystems' own state), then the scenes (loaded ones, then the
+  // persistent one: every object and component destroyed), routines, the objects buried this
+  // frame, and the queues and tick lists. The process-wide tables themselves (object handles,
+  // scenes, tick lists, component registries) are never destroyed, so a destructor that runs
+  // late, during static destruction, finds them empty instead of freed.
   static void Shutdown();
+  // The part of Shutdown that runs at exit when the program did not shut down: scenes,
+  // routines, buried objects, queues; no hooks (their subsystems may be gone by then).
+  // Armed by the first object created; does nothing after a Shutdown with nothing left.
+  static void TearDownAtExit();
   // Runs at the start of every Shutdown, for subsystems that keep state of their own.
   static void AddShutdownHook(std::function<void()> fn);
 

@@ -9,7 +9,7 @@ namespace {
 bool g_enabled = true;
 bool g_forceOn = false;
 std::function<void(LogLevel, std::string_view)>& Sink() {
-  static std::function<void(LogLevel, std::string_view)> s;
+  static std::function<void(LogLevel, std::string_view)>& s = *new std::function<void(LogLevel, std::string_view)>();  // never destroyed: see Engine::Shutdown
   return s;
 }
 struct Listener {
@@ -28,7 +28,7 @@ void Log::Error(std::string_view l) { Write(LogLevel::Error, l); }
 
 // Outside-package callbacks write from worker threads; one line at a time.
 static std::recursive_mutex& WriteMutex() {
-  static std::recursive_mutex m;
+  static std::recursive_mutex& m = *new std::recursive_mutex();  // never destroyed: see Engine::Shutdown
   return m;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/core/Object.h"
 
+#include <cstdlib>
+
+#include "platform/core/Engine.h"
+
 namespace eng {
 namespace {
 struct Slot {
@@ -11,12 +15,16 @@ struct Table {
   std::vector<uint32_t> freeList;
 };
 Table& table() {
-  static Table t;
+  static Table& t = *new Table();  // never destroyed: see Engine::Shutdown
   return t;
 }
 }  // namespace
 
 Object::Object() {
+  // A program that returns from main without Engine::Shutdown still tears the scenes down in
+  // the engine's order, before the exit-time destructors of whatever was created after this.
+  static const bool armed = (std::atexit([] { Engine::TearDownAtExit(); }), true);
+  (void)armed;
   Table& t = table();
   if (!t.freeList.empty()) {
     index_ = t.freeList.back();

@@ -28,7 +28,7 @@ struct Scheduler {
 };
 
 Scheduler& S() {
-  static Scheduler s;
+  static Scheduler& s = *new Scheduler();  // never destroyed: see Engine::Shutdown
   return s;
 }
 

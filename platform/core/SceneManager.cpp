@@ -29,7 +29,7 @@ struct State {
 };
 
 State& St() {
-  static State s;
+  static State& s = *new State();  // never destroyed: see Engine::Shutdown
   return s;
 }
 

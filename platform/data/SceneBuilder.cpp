@@ -1,6 +1,7 @@
 #include "platform/data/SceneBuilder.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -523,7 +524,7 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
 
 // [SECTION] pass 2: fields
 
-void SceneBuilder::ReadFields(const Pending& p) {
+void SceneBuilder::ReadFields(const Pending& p, const std::set<std::string>& replaced) {
   Context ctx(*this, *p.scope, p.go);
   void* base = p.type->fromComponent ? p.type->fromComponent(p.comp) : nullptr;
   std::string who = p.kind == Pending::TransformFields ? "rect " + p.type->name : "component " + p.type->name;
@@ -545,7 +546,9 @@ void SceneBuilder::ReadFields(const Pending& p) {
   bool over = p.kind == Pending::Override;
   FillFields(
       *p.type, base, *p.node, ctx,
-      [&](const std::string& k) { return (plain && (k == "type" || k == "enabled")) || (over && k == "enabled"); },
+      [&](const std::string& k) {
+        return (plain && (k == "type" || k == "enabled")) || (over && k == "enabled") || replaced.count(k) > 0;
+      },
       [&](const std::string& k, const DataError* e) {
         if (!e) Error(*p.scope, p.path, who + ": unknown field " + Quote(k) + Closest(k, p.type->FieldNames()));
         else Error(*p.scope, p.path, who + ": field \"" + k + e->where() + "\": " + e->message());
@@ -554,7 +557,20 @@ void SceneBuilder::ReadFields(const Pending& p) {
 
 void SceneBuilder::Finish() {
   // Pending grows in creation order: a template's own values come before the copy's overrides.
-  for (size_t i = 0; i < pending_.size(); ++i) ReadFields(pending_[i]);
+  // A field that a later override sets is not read from the earlier values at all: the copy
+  // replaces it, so a template reference that this copy's file cannot resolve is no error.
+  std::unordered_map<const Component*, std::vector<size_t>> overrides;
+  for (size_t i = 0; i < pending_.size(); ++i)
+    if (pending_[i].kind == Pending::Override) overrides[pending_[i].comp].push_back(i);
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    std::set<std::string> replaced;
+    if (pending_[i].kind != Pending::TransformFields)
+      if (auto o = overrides.find(pending_[i].comp); o != overrides.end())
+        for (size_t j : o->second)
+          if (j > i)
+            for (auto f = pending_[j].node->begin(); f != pending_[j].node->end(); ++f) replaced.insert(f.key());
+    ReadFields(pending_[i], replaced);
+  }
   pending_.clear();
 }
 

@@ -64,7 +64,7 @@ class SceneBuilder {
                    const std::string& path, int depth);
   void AddMeshShorthand(GameObject* go, const nlohmann::json& v, const nlohmann::json* components,
                         Scope& scope, const std::string& path);
-  void ReadFields(const Pending& p);
+  void ReadFields(const Pending& p, const std::set<std::string>& replaced);
   void Error(const Scope& scope, const std::string& path, const std::string& message);
 
   AssetDatabase& db_;

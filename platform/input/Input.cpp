@@ -50,7 +50,7 @@ struct State {
 };
 
 State& S() {
-  static State s;
+  static State& s = *new State();  // never destroyed: see Engine::Shutdown
   return s;
 }
 

@@ -147,17 +147,24 @@ int PaintableTexture::Stroke(const PaintStroke& s) {
   return changed;
 }
 
-long long PaintableTexture::CountAbove(int cut) {
+// The recount is the one loop over whole textures; vectorised even where the build is -O2.
+__attribute__((optimize("O3"))) long long PaintableTexture::CountAbove(int cut) {
   if (!mask() || cut >= 255) return 0;
   const uint8_t* p = mask_->pixels().data();
   const size_t n = static_cast<size_t>(width_) * height_;
-  // Whole pixels as words, alpha in the top byte (little-endian): a loop the compiler widens.
-  const uint32_t limit = static_cast<uint32_t>(std::clamp(cut, -1, 255) + 1) << 24;
+  // Whole pixels as words (little-endian: alpha in the top byte), counted in 32-bit blocks so
+  // the loop widens into vector compares.
+  const uint32_t limit = static_cast<uint32_t>(std::clamp(cut, -1, 254) + 1) << 24;
   long long count = 0;
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t w;
-    std::memcpy(&w, p + i * 4, 4);
-    count += (w >= limit);
+  for (size_t start = 0; start < n; start += 65536) {
+    const size_t end = std::min(n, start + 65536);
+    uint32_t block = 0;
+    for (size_t i = start; i < end; ++i) {
+      uint32_t w;
+      std::memcpy(&w, p + i * 4, 4);
+      block += w >= limit ? 1u : 0u;
+    }
+    count += block;
   }
   return count;
 }

@@ -1,5 +1,7 @@
 #include "platform/physics/MeshCollider.h"
 
+#include "platform/data/Registry.h"
+
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>
@@ -31,7 +33,7 @@ struct MeshShapeData {
 namespace {
 
 std::shared_ptr<MeshShapeData> Acquire(const std::shared_ptr<Mesh>& mesh) {
-  static std::map<const Mesh*, std::weak_ptr<MeshShapeData>> cache;
+  static std::map<const Mesh*, std::weak_ptr<MeshShapeData>>& cache = *new std::map<const Mesh*, std::weak_ptr<MeshShapeData>>();  // never destroyed: see Engine::Shutdown
   for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
   if (auto it = cache.find(mesh.get()); it != cache.end())
     if (auto d = it->second.lock(); d && d->version == mesh->version) return d;

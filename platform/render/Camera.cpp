@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,7 @@ namespace eng {
 namespace {
 
 EnabledList<Camera>& Enabled() {
-  static EnabledList<Camera> v;
+  static EnabledList<Camera>& v = *new EnabledList<Camera>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/render/Light.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/core/Transform.h"
@@ -10,7 +12,7 @@ namespace eng {
 namespace {
 
 EnabledList<Light>& Enabled() {
-  static EnabledList<Light> v;
+  static EnabledList<Light>& v = *new EnabledList<Light>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

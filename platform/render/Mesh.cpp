@@ -233,7 +233,7 @@ std::shared_ptr<Mesh> Sphere() {
 }  // namespace
 
 std::shared_ptr<Mesh> Mesh::Primitive(const std::string& name) {
-  static std::map<std::string, std::shared_ptr<Mesh>> cache;
+  static std::map<std::string, std::shared_ptr<Mesh>>& cache = *new std::map<std::string, std::shared_ptr<Mesh>>();  // never destroyed: see Engine::Shutdown
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
   std::shared_ptr<Mesh> m;

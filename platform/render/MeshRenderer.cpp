@@ -1,5 +1,7 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/render/MeshFilter.h"
@@ -10,7 +12,7 @@ namespace eng {
 namespace {
 
 EnabledList<MeshRenderer>& Enabled() {
-  static EnabledList<MeshRenderer> v;
+  static EnabledList<MeshRenderer>& v = *new EnabledList<MeshRenderer>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

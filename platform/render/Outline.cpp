@@ -1,5 +1,7 @@
 #include "platform/render/Outline.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include "platform/core/EnabledList.h"
 
@@ -8,7 +10,7 @@ namespace eng {
 namespace {
 
 EnabledList<Outline>& Enabled() {
-  static EnabledList<Outline> v;
+  static EnabledList<Outline>& v = *new EnabledList<Outline>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

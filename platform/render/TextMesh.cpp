@@ -1,5 +1,7 @@
 #include "platform/render/TextMesh.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include "platform/core/EnabledList.h"
 
@@ -8,7 +10,7 @@ namespace eng {
 namespace {
 
 EnabledList<TextMesh>& Enabled() {
-  static EnabledList<TextMesh> v;
+  static EnabledList<TextMesh>& v = *new EnabledList<TextMesh>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -29,7 +29,7 @@ struct Pool {
 };
 
 Pool& P() {
-  static Pool p;
+  static Pool& p = *new Pool();  // never destroyed: see Engine::Shutdown
   return p;
 }
 

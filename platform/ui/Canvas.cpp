@@ -1,5 +1,7 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
@@ -16,7 +18,7 @@ namespace eng {
 namespace {
 
 EnabledList<Canvas>& Enabled() {
-  static EnabledList<Canvas> v;
+  static EnabledList<Canvas>& v = *new EnabledList<Canvas>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

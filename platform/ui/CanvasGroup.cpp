@@ -1,5 +1,7 @@
 #include "platform/ui/CanvasGroup.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -12,7 +14,7 @@ namespace {
 // Every group in existence; there are few, so a walk up the parents compares pointers
 // against this list instead of casting every component of every parent.
 std::vector<const CanvasGroup*>& All() {
-  static std::vector<const CanvasGroup*> v;
+  static std::vector<const CanvasGroup*>& v = *new std::vector<const CanvasGroup*>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
@@ -23,7 +25,7 @@ Ref<EventSystem> EventSystem::current;
 namespace {
 
 EnabledList<EventSystem>& Enabled() {
-  static EnabledList<EventSystem> v;
+  static EnabledList<EventSystem>& v = *new EnabledList<EventSystem>();  // never destroyed: see Engine::Shutdown
   return v;
 }
 

@@ -53,6 +53,7 @@ class OtlpUploader {
   std::mutex mu_;
   std::condition_variable cv_;
   bool stop_ = false;
+  std::atomic<bool> stopping_{false};  // read by a POST in progress
   bool woken_ = true;
   std::atomic<int> acked_{0};
   std::atomic<int> failures_{0};

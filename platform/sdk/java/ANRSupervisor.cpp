@@ -27,9 +27,12 @@ struct State {
   int hook = -1;
   double limit = 5;
   std::string folder, build;
-  std::atomic<double> lastBeat{0};
-  std::atomic<bool> flagged{false};     // the watchdog saw the current stall pass the limit
-  std::atomic<double> stallFrom{0};
+  // The beat and the watchdog's verdict change together under beatMu, so a stall is flagged
+  // (and reported) once however the two threads interleave.
+  std::mutex beatMu;
+  double lastBeat = 0;
+  bool flagged = false;  // the watchdog saw the current stall pass the limit
+  double stallFrom = 0;
   std::thread thread;
   std::mutex mu;
   std::condition_variable cv;
@@ -47,8 +50,17 @@ State& S() {
 void Beat() {
   State& s = S();
   double now = NowS();
-  if (s.flagged.exchange(false)) {
-    double length = now - s.stallFrom.load();
+  bool ended = false;
+  double from = 0;
+  {
+    std::lock_guard<std::mutex> lock(s.beatMu);
+    ended = s.flagged;
+    from = s.stallFrom;
+    s.flagged = false;
+    s.lastBeat = now;
+  }
+  if (ended) {
+    double length = now - from;
     char buf[96];
     std::snprintf(buf, sizeof buf, "ANR: the main thread did not respond for %.1f s", length);
     Log::Error(buf);
@@ -56,7 +68,6 @@ void Beat() {
     s.lastLength = length;
     FirebaseAnalytics::LogEvent("ANR");
   }
-  s.lastBeat = now;
 }
 
 void Watch() {
@@ -65,10 +76,16 @@ void Watch() {
   while (!s.stop) {
     s.cv.wait_for(lock, std::chrono::milliseconds(50));
     if (s.stop) break;
-    double since = NowS() - s.lastBeat.load();
-    if (since > s.limit && !s.flagged.load()) {
-      s.stallFrom = s.lastBeat.load();
-      s.flagged = true;
+    bool report = false;
+    {
+      std::lock_guard<std::mutex> beat(s.beatMu);
+      if (!s.flagged && NowS() - s.lastBeat > s.limit) {
+        s.stallFrom = s.lastBeat;
+        s.flagged = true;
+        report = true;
+      }
+    }
+    if (report) {
       char detail[96];
       std::snprintf(detail, sizeof detail, "the main thread did not respond for over %.1f s", s.limit);
       CrashReporter::WriteReport(s.folder, "anr", detail, s.build);
@@ -77,22 +94,28 @@ void Watch() {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  AndroidJavaClass::Register(ANRSupervisor::kClassName,
-                             {{"create", &ANRSupervisor::create},
-                              {"start", &ANRSupervisor::start},
-                              {"generateANROnMainThreadTEST", [] { ANRSupervisor::Stall(S().limit + 1); }}});
+  ANRSupervisor::RegisterJavaClass();
   Engine::AddShutdownHook(&ANRSupervisor::Stop);
   return true;
 }();
 
 }  // namespace
 
+void ANRSupervisor::RegisterJavaClass() {
+  AndroidJavaClass::Register(kClassName, {{"create", &ANRSupervisor::create},
+                                          {"start", &ANRSupervisor::start},
+                                          {"generateANROnMainThreadTEST", [] { ANRSupervisor::Stall(S().limit + 1); }}});
+}
+
 void ANRSupervisor::create() {
   State& s = S();
   s.limit = SdkConfig::Get().anrLimitSeconds;
   s.folder = DataFolder::Path();
   s.build = SdkConfig::Get().appVersion;
-  s.lastBeat = NowS();
+  {
+    std::lock_guard<std::mutex> lock(s.beatMu);
+    s.lastBeat = NowS();
+  }
   if (s.hook < 0) s.hook = Engine::AddHook(Stage::Input, &Beat, -1000);
   s.created = true;
 }
@@ -104,8 +127,11 @@ void ANRSupervisor::start() {
     Log::Info("ANRSupervisor: already running");
     return;
   }
-  s.lastBeat = NowS();
-  s.flagged = false;
+  {
+    std::lock_guard<std::mutex> lock(s.beatMu);
+    s.lastBeat = NowS();
+    s.flagged = false;
+  }
   {
     std::lock_guard<std::mutex> lock(s.mu);
     s.stop = false;
@@ -129,6 +155,7 @@ void ANRSupervisor::Stop() {
   }
   s.cv.notify_all();
   if (s.thread.joinable()) s.thread.join();
+  std::lock_guard<std::mutex> lock(s.beatMu);
   s.flagged = false;
 }
 

@@ -11,6 +11,8 @@ class ANRSupervisor {
  public:
   static constexpr const char* kClassName = "ANRSupervisor";
 
+  // Puts the class into the Java bridge's registry (done at start-up; tests that removed it).
+  static void RegisterJavaClass();
   static void create();
   static void start();
   // Blocks the calling (main) thread for `seconds` (the diagnostic stall).

@@ -11,6 +11,7 @@
 #include "platform/data/Prefab.h"
 #include "platform/device/OpenLink.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace eng::sdk {
@@ -68,6 +69,9 @@ void ShowNext() {
   s.panel = Ref<GameObject>(go);
   SetText(go, "Blocker/Window/Title", s.current->title);
   SetText(go, "Blocker/Window/Message", s.current->message);
+  int shownCount = 0;
+  for (auto& b : s.current->buttons) shownCount += !b.label.empty();
+  int slot = 0;
   for (size_t i = 0; i < 3; ++i) {
     Transform* bt = go->transform()->Find("Blocker/Window/Buttons/Button" + std::to_string(i));
     if (!bt) continue;
@@ -75,6 +79,10 @@ void ShowNext() {
     bt->gameObject()->SetActive(shown);
     if (!shown) continue;
     SetText(bt->gameObject(), "Label", s.current->buttons[i].label);
+    // The shown buttons sit centred side by side.
+    if (auto* rt = dynamic_cast<RectTransform*>(bt))
+      rt->SetAnchoredPosition({(slot - (shownCount - 1) / 2.0f) * 220.0f, rt->anchoredPosition().y});
+    ++slot;
     if (Button* b = bt->gameObject()->GetComponent<Button>()) b->onClick.AddListener([i] { Finish(i); });
   }
   Log::Info("popup: " + s.current->title);

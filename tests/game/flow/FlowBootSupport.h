@@ -54,6 +54,7 @@ class FlowTest : public ::testing::Test {
     Engine::headless = true;
     DataFolder::SetOverride(dir);
     SettingsStore::Reload();
+    Log::SetForceOn(true);  // the ads layer switches the log off on its first frame
     Log::SetSink([this](LogLevel l, std::string_view t) {
       lines.emplace_back(t);
       if (l == LogLevel::Error) errors.emplace_back(t);
@@ -72,6 +73,7 @@ class FlowTest : public ::testing::Test {
     DeviceInfo::SetMemoryOverrideMB(std::nullopt);
     Localization::ResetMain();
     Log::SetSink(nullptr);
+    Log::SetForceOn(false);
     DataFolder::SetOverride("");
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

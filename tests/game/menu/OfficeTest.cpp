@@ -95,7 +95,7 @@ TEST_F(Office, ALockedRowIgnoresTheClickAndAnOpenOneIsAcceptedIntoItsJob) {
   gametest::Frames(3);
   EXPECT_EQ(mm->selectedIndex, 2);
   EXPECT_EQ(SettingsStore::GetInt("Mails"), 2);
-  EXPECT_EQ(mm->clientHeaderText->text(), "Student flat clean-out");
+  EXPECT_EQ(mm->clientHeaderText->text(), "Kitchen floor and dining corner");
   EXPECT_TRUE(mm->mails[2].highlighters->activeSelf());
   EXPECT_FALSE(mm->mails[0].highlighters->activeSelf());
 

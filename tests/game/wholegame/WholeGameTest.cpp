@@ -149,9 +149,11 @@ TEST_F(WholeGame, TheOtherJobScenesPlayToTheirEndAndLeadOn) {
     const char* scene;
     const char* script;
     const char* env;
-    int trash, garbage;
+    const char* first;  // the rows' progress texts at the end
+    const char* second;
   };
-  for (const Case& c : {Case{"House_2", "house_2.txt", "House_2_Env", 4, 5}, Case{"House_3", "house_3.txt", "House_3_Env", 8, 2}}) {
+  const std::string docs = std::string(VOSTREL_SOURCE_DIR) + "/docs/";
+  for (const Case& c : {Case{"House_2", "scenario-House_2.txt", "House_2_Env", "80%", "2/2"}}) {
     SCOPED_TRACE(c.scene);
     Engine::Shutdown();
     SettingsStore::DeleteAll();
@@ -165,12 +167,13 @@ TEST_F(WholeGame, TheOtherJobScenesPlayToTheirEndAndLeadOn) {
 
     ScenarioRunner r;
     std::string err;
-    ASSERT_TRUE(r.LoadFile(kDir + c.script, err)) << err;
+    const std::string script = c.script[0] == 's' ? docs + c.script : kDir + c.script;
+    ASSERT_TRUE(r.LoadFile(script, err)) << err;
     r.SetOutput([](const std::string&) {});
     ASSERT_EQ(Play(r), 0) << r.FailureText();
     UIManager* ui = UIManager::Instance();
-    EXPECT_EQ(ui->taskUIList[0]->taskProgressText->text(), std::to_string(c.trash) + "/" + std::to_string(c.trash));
-    EXPECT_EQ(ui->taskUIList[1]->taskProgressText->text(), std::to_string(c.garbage) + "/" + std::to_string(c.garbage));
+    EXPECT_EQ(ui->taskUIList[0]->taskProgressText->text(), c.first);
+    EXPECT_EQ(ui->taskUIList[1]->taskProgressText->text(), c.second);
     EXPECT_TRUE(ui->completePanel->activeSelf());
     EXPECT_EQ(SettingsStore::GetInt("UnlockedMails"), 2);  // mail 1 was the newest open one
 

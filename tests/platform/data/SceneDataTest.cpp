@@ -2,6 +2,8 @@
 // scene events, the lifecycle order, template copies, errors and the asset check.
 #include <gtest/gtest.h>
 
+#include "platform/data/Registry.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -396,6 +398,10 @@ TEST_F(SceneData, OuterPathsInATemplateResolveInTheFileThatCopiesIt) {
       << R"({"objects": [{"name": "Level", "children": [{"name": "Target", "components": [{"type": "Recorder", "label": "t"}]}]},
                          {"template": "Rig"}]})";
   std::ofstream(dir / "scenes/Bad.json") << R"({"objects": [{"name": "Level"}, {"template": "Rig"}]})";
+  // A copy that overrides the references its file cannot provide: the template's values for
+  // those fields are not read, so there is nothing to report.
+  std::ofstream(dir / "scenes/Lean.json")
+      << R"({"objects": [{"name": "Level"}, {"template": "Rig", "override": {"Recorder": {"target": null, "onFire": []}}}]})";
   std::vector<std::string> checked = eng::data::CheckAssets(dir.string());
   {
     eng::AssetDatabase db(dir.string());
@@ -416,6 +422,17 @@ TEST_F(SceneData, OuterPathsInATemplateResolveInTheFileThatCopiesIt) {
     Journal().clear();
     rig->Fire();
     EXPECT_EQ(Journal(), std::vector<std::string>{"t.Say outer"});
+
+    eng::Scene* lean = SceneManager::CreateEmptyScene("Lean");
+    ASSERT_TRUE(eng::data::ReadJsonFile((dir / "scenes/Lean.json").string(), doc, perr)) << perr;
+    eng::data::SceneBuilder leanBuilder(db);
+    leanBuilder.AddScene(doc, "assets/scenes/Lean.json", *lean);
+    leanBuilder.Finish();
+    EXPECT_TRUE(leanBuilder.errors().empty()) << JoinLines(leanBuilder.errors());
+    auto* leanRig = lean->GetRootGameObjects().back()->GetComponent<Recorder>();
+    ASSERT_NE(leanRig, nullptr);
+    EXPECT_EQ(leanRig->target, nullptr);
+    EXPECT_EQ(leanRig->label, "rig") << "the fields it does not override still come from the template";
 
     // Copied by nothing (Instantiate at run time): the reference is an error, the copy loads.
     eng::data::SceneBuilder alone(db);

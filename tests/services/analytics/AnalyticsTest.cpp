@@ -282,3 +282,22 @@ TEST_F(VelaAnalyticsTest, AbortAndFloatingPointSignalsAreReportedToo) {
     EXPECT_NE(text.value().find("(" + std::to_string(sig) + ")\n"), std::string::npos);
   }
 }
+
+TEST_F(VelaAnalyticsTest, QuittingDuringAStalledPostDoesNotWaitForItsTimeOut) {
+  OtlpCollector col;
+  std::atomic<bool> release{false};
+  col.answer = [&](int) {
+    for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 200;
+  };
+  SdkConfig::Set("collector", col.url());
+  SdkConfig::Set("postTimeoutSeconds", "20");
+  FirebaseAnalytics::LogEvent("Stalled");
+  ASSERT_TRUE(col.WaitFor([&] { return col.requests() > 0; }));
+  auto start = std::chrono::steady_clock::now();
+  FirebaseAnalytics::Shutdown();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  release = true;
+  EXPECT_LT(took, 3.0);  // far below the 20 s time-out
+  EXPECT_EQ(QueueFileNames(), (std::vector<std::string>{"Stalled"}));  // not acknowledged: kept
+}
