@@ -101,4 +101,6 @@ REGISTER_COMPONENT(MeshRenderer)
     .field("shadowCastingMode", &MeshRenderer::shadowCastingMode)
     .field("receiveShadows", &MeshRenderer::receiveShadows);
 
+REGISTER_COMPONENT(MeshFilter).field("mesh", &MeshFilter::mesh);
+
 }  // namespace eng
