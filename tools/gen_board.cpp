@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
   std::string tex = root + "/textures/board/", audio = root + "/audio/";
   std::error_code ec;
   std::filesystem::create_directories(tex, ec);
+  std::filesystem::create_directories(audio, ec);
   Write(tex + "drummer.png", Portrait({0.85f, 0.3f, 0.25f, 1}, {0.55f, 0.35f, 0.18f, 1}, 0).Png());
   Write(tex + "bassist.png", Portrait({0.25f, 0.45f, 0.8f, 1}, {0.15f, 0.2f, 0.45f, 1}, 1).Png());
   Write(tex + "singer.png", Portrait({0.7f, 0.35f, 0.75f, 1}, {0.3f, 0.3f, 0.32f, 1}, 2).Png());
