@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/storage/AtomicFile.h"
+#include "tools/WavFile.h"
 
 namespace {
 
@@ -353,33 +354,7 @@ Buffer Celebration() {
 
 // [SECTION] output
 
-std::string Wav(const Buffer& b) {
-  auto u32 = [](std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-  };
-  auto u16 = [](std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xff);
-    s += static_cast<char>(v >> 8);
-  };
-  const uint32_t dataBytes = static_cast<uint32_t>(b.size() * 2);
-  std::string s = "RIFF";
-  u32(s, 36 + dataBytes);
-  s += "WAVEfmt ";
-  u32(s, 16);
-  u16(s, 1);  // PCM
-  u16(s, 1);  // mono
-  u32(s, kRate);
-  u32(s, kRate * 2);
-  u16(s, 2);
-  u16(s, 16);
-  s += "data";
-  u32(s, dataBytes);
-  for (double x : b) {
-    long v = std::lround(std::clamp(x, -1.0, 1.0) * 32767.0);
-    u16(s, static_cast<uint16_t>(static_cast<int16_t>(v)));
-  }
-  return s;
-}
+std::string Wav(const Buffer& b) { return tools::WavBytes(b, kRate); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "game/flow/CameraRotation.h"
 #include "game/flow/Floating.h"
 #include "game/support/GameTestSupport.h"
+#include "game/support/RunScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -27,12 +28,7 @@ struct Board : ::testing::Test {
   int Play(const std::string& script) {
     std::string err;
     EXPECT_TRUE(runner.LoadText(script, "board.txt", err)) << err;
-    for (int i = 0; i < 60 * 60 && !runner.Finished(); ++i) {
-      runner.BeforeFrame();
-      if (runner.Finished()) break;
-      eng::Engine::Step(gametest::kFrame);
-    }
-    return runner.Finished() ? runner.ExitCode() : -1;
+    return gametest::RunScript(runner, 60 * 60);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "game/flow/FacadeCalls.h"
 #include "game/flow/TimelineManager.h"
 #include "game/support/GameTestSupport.h"
+#include "game/support/RunScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -45,15 +46,10 @@ struct Office : ::testing::Test {
     ASSERT_TRUE(gametest::LoadScene("Office"));
   }
   void TearDown() override { eng::Engine::Shutdown(); }
-  int Play(const std::string& script, int maxFrames = 60 * 120) {
+  int Play(const std::string& script) {
     std::string err;
     EXPECT_TRUE(runner.LoadText(script, "t.txt", err)) << err;
-    for (int i = 0; i < maxFrames && !runner.Finished(); ++i) {
-      runner.BeforeFrame();
-      if (runner.Finished()) break;
-      eng::Engine::Step(gametest::kFrame);
-    }
-    return runner.Finished() ? runner.ExitCode() : -1;
+    return gametest::RunScript(runner, 60 * 120);
   }
 };
 
