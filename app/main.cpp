@@ -13,6 +13,7 @@
 
 #include "ads/mediation/AddIds.h"
 #include "app/AdsConfigServer.h"
+#include "app/FrameAllocations.h"
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
 #include "platform/Boot.h"
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
   }
 
   int frame = 0;
+  app::FrameAllocations allocations(opt.devLogs ? opt.frames : 0);
   auto last = std::chrono::steady_clock::now();
   const auto began = last;
   while (!Engine::QuitRequested()) {
@@ -232,6 +234,7 @@ int main(int argc, char** argv) {
     Engine::Step(dt);
     if (windowed) Window::Swap();
     ++frame;
+    allocations.AfterFrame(frame);
     if (opt.frames >= 0 && frame >= opt.frames) break;
     // In a window --seconds is real time; headless and offscreen it is game time.
     double elapsed = windowed ? std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()
@@ -241,6 +244,7 @@ int main(int argc, char** argv) {
     if (!windowed && opt.script.empty() && opt.frames < 0 && opt.seconds < 0 && frame >= 600)
       break;
   }
+  allocations.Report();
   if (!opt.screenshot.empty()) {
     if (!Renderer::Screenshot(opt.screenshot)) return 1;
     std::printf("screenshot: %s\n", opt.screenshot.c_str());

@@ -79,7 +79,7 @@ void BM_PhysicsStep500Bodies50Triggers(benchmark::State& state) {
   double total = 0;
   long events = 0;
   size_t pairs = 0, counted = 0;
-  alloccount::allocations = 0;
+  long long allocs = 0;
   for (auto _ : state) {
     if (step == kStepsPerScene) {
       state.PauseTiming();
@@ -90,12 +90,13 @@ void BM_PhysicsStep500Bodies50Triggers(benchmark::State& state) {
     }
     // Allocations are counted in the second second of each scene: a new world grows its arrays
     // during the first steps.
-    alloccount::counting = step >= kStepsPerScene / 2;
+    const bool count = step >= kStepsPerScene / 2;
+    if (count) alloccount::Start();
     auto t0 = std::chrono::steady_clock::now();
     Physics::Simulate(Time::fixedDeltaTime);
     total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-    alloccount::counting = false;
-    counted += step >= kStepsPerScene / 2;
+    if (count) allocs += alloccount::Stop();
+    counted += count;
     pairs += PhysicsWorld::Get().triggerPairCount();
     ++step;
   }
@@ -105,7 +106,7 @@ void BM_PhysicsStep500Bodies50Triggers(benchmark::State& state) {
   state.counters["trigger_pairs"] = static_cast<double>(pairs) / static_cast<double>(state.iterations());
   state.counters["callbacks_per_step"] = static_cast<double>(events) / static_cast<double>(state.iterations());
   if (g_bareUs > 0) state.counters["x_bare_bullet"] = us / g_bareUs;
-  if (counted) state.counters["allocs_per_step"] = static_cast<double>(alloccount::allocations.load()) / static_cast<double>(counted);
+  if (counted) state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(counted);
   Engine::Shutdown();
 }
 

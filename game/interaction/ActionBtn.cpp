@@ -21,10 +21,35 @@ void ActionBtn::SetChildText(const std::string& str) {
 void ActionBtn::Wire(const std::string& verb, std::function<void()> action) {
   gameObject()->SetActive(true);
   SetChildText(verb);
+  wired_ = WireKey{};
+  wiredListener_ = 0;
   if (eng::Button* b = button()) {
     b->onClick.RemoveAllListeners();
-    b->onClick.AddListener(std::move(action));
+    wiredListener_ = b->onClick.AddListener(std::move(action));
   }
+}
+
+void ActionBtn::WireKept(const std::string& verb, const WireKey& key) {
+  eng::Ref<ActionBtn> self(this);
+  Wire(verb, [self] {
+    ActionBtn* b = self.Get();
+    if (!b || !b->wired_.valid) return;
+    WireKey k = b->wired_;  // the call may rewire this button
+    if (eng::Object* o = k.target.Get()) k.invoke(o, k.bytes);
+  });
+  wired_ = key;
+}
+
+bool ActionBtn::RewireSame(const std::string& verb, const WireKey& key) {
+  eng::Button* b = button();
+  if (!b || !wired_.valid || wiredListener_ == 0 || b->onClick.soleListenerId() != wiredListener_) return false;
+  eng::Object* target = key.target.Get();
+  if (!target || wired_.target.Get() != target || wired_.type != key.type ||
+      std::memcmp(wired_.bytes, key.bytes, sizeof key.bytes) != 0)
+    return false;
+  gameObject()->SetActive(true);
+  SetChildText(verb);
+  return true;
 }
 
 ActionBtn* ActionBtn::In(Slot slot) {

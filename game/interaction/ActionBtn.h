@@ -10,8 +10,11 @@
 //
 // The verb is a localisation term. Slot::Item is the level's item button (E on a keyboard),
 // Slot::Trashbin the dustbin / drop button (Q).
+#include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/core/Component.h"
@@ -35,10 +38,19 @@ class ActionBtn : public eng::Component {
   // target lives.
   template <class T, class F>
   void WireTo(const std::string& verb, T* target, F call) {
-    eng::Ref<T> self(target);
-    Wire(verb, [self, call] {
-      if (T* t = self.Get()) std::invoke(call, *t);
-    });
+    WireKey key = KeyOf(target, call);
+    if (!key.valid) {
+      eng::Ref<T> self(target);
+      Wire(verb, [self, call] {
+        if (T* t = self.Get()) std::invoke(call, *t);
+      });
+      return;
+    }
+    if (RewireSame(verb, key)) return;
+    key.invoke = [](eng::Object* o, const unsigned char* bytes) {
+      std::invoke(*reinterpret_cast<const F*>(bytes), *static_cast<T*>(o));
+    };
+    WireKept(verb, key);
   }
 
   enum class Slot { Item, Trashbin };
@@ -58,6 +70,35 @@ class ActionBtn : public eng::Component {
   eng::Button* button() const;
 
  private:
+  // What WireTo bound last: the same target and the same call (a member function, or a callable
+  // whose bytes are equal) wired again keeps the listener it already has, so rewiring every frame
+  // allocates nothing. Callables that cannot be compared are always bound anew.
+  struct WireKey {
+    eng::Ref<eng::Object> target;
+    const std::type_info* type = nullptr;
+    alignas(16) unsigned char bytes[16] = {};
+    void (*invoke)(eng::Object*, const unsigned char*) = nullptr;
+    bool valid = false;
+  };
+  template <class T, class F>
+  static WireKey KeyOf(T* target, const F& call) {
+    WireKey k;
+    if constexpr (std::is_trivially_copyable_v<F> && sizeof(F) <= sizeof(k.bytes)) {
+      k.target = target;
+      k.type = &typeid(F);
+      if constexpr (!std::is_empty_v<F>) std::memcpy(k.bytes, &call, sizeof(F));
+      k.valid = target != nullptr;
+    }
+    return k;
+  }
+  // Shows and labels the button and keeps its listener, when it is still the one bound for `key`.
+  bool RewireSame(const std::string& verb, const WireKey& key);
+  // Wires the button to run `key` (kept here; the listener itself holds only a handle to this
+  // button, small enough for std::function to keep without allocating).
+  void WireKept(const std::string& verb, const WireKey& key);
+  WireKey wired_;
+  int wiredListener_ = 0;
+
   // The pick ray rewires a button every frame; the translation is only redone when the term or
   // the language changed, so a steady look costs no allocation.
   std::string shownTerm_;

@@ -15,7 +15,16 @@ class EnabledList {
   // Adds `item` at the end unless it is listed already.
   void Add(T* item) {
     if (!item || index_.count(item)) return;
-    index_.emplace(item, items_.size());
+    if (spare_.empty()) {
+      index_.emplace(item, items_.size());
+    } else {
+      // A node of an earlier removal: switching highlights on and off allocates nothing.
+      auto node = std::move(spare_.back());
+      spare_.pop_back();
+      node.key() = item;
+      node.mapped() = items_.size();
+      index_.insert(std::move(node));
+    }
     items_.push_back(item);
   }
   // Forgets `item` (nothing when it is not listed).
@@ -23,7 +32,7 @@ class EnabledList {
     auto it = index_.find(item);
     if (it == index_.end()) return;
     items_[it->second] = nullptr;
-    index_.erase(it);
+    spare_.push_back(index_.extract(it));
     ++holes_;
   }
   bool Contains(const T* item) const { return index_.count(item) != 0; }
@@ -37,6 +46,7 @@ class EnabledList {
   void Clear() {
     items_.clear();
     index_.clear();
+    spare_.clear();
     holes_ = 0;
   }
 
@@ -56,6 +66,7 @@ class EnabledList {
   mutable std::vector<T*> items_;
   mutable std::unordered_map<const T*, size_t> index_;
   mutable size_t holes_ = 0;
+  std::vector<typename std::unordered_map<const T*, size_t>::node_type> spare_;  // removed nodes, reused
 };
 
 }  // namespace eng

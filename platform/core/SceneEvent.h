@@ -42,6 +42,8 @@ class BasicSceneEvent {
   }
   void RemoveAllListeners() { listeners_.clear(); }
   int listenerCount() const { return static_cast<int>(listeners_.size()); }
+  // The id of the only run-time listener; 0 when there are none or several.
+  int soleListenerId() const { return listeners_.size() == 1 ? listeners_[0].first : 0; }
   int persistentCount() const { return static_cast<int>(persistent_.size()); }
   const std::vector<PersistentCall>& persistentCalls() const { return persistent_; }
   void AddPersistentCall(PersistentCall c) { persistent_.push_back(std::move(c)); }

@@ -124,11 +124,23 @@ void EventSystem::HandleEnterExit(PointerEventData& e, GameObject* over) {
   GameObject* old = e.pointerEnter.Get();
   if (over == old && over) return;
   if (!over) {
-    // Leaving everything: exit every hovered object, innermost first.
-    auto hovered = e.hovered;
-    for (auto& h : hovered)
-      if (GameObject* g = h.Get())
-        ExecuteEvents::Execute<IPointerExitHandler>(g, [&](IPointerExitHandler& x) { x.OnPointerExit(e); });
+    // Leaving everything: exit every hovered object, innermost first. The list is walked from a
+    // copy (handlers may change hovering); an exit handler leaving again copies on its own.
+    auto exitAll = [&](std::vector<Ref<GameObject>>& hovered) {
+      hovered.assign(e.hovered.begin(), e.hovered.end());
+      for (auto& h : hovered)
+        if (GameObject* g = h.Get())
+          ExecuteEvents::Execute<IPointerExitHandler>(g, [&](IPointerExitHandler& x) { x.OnPointerExit(e); });
+      hovered.clear();
+    };
+    if (exitingBusy_) {
+      std::vector<Ref<GameObject>> nested;
+      exitAll(nested);
+    } else {
+      exitingBusy_ = true;
+      exitAll(exiting_);
+      exitingBusy_ = false;
+    }
     e.hovered.clear();
     e.pointerEnter = nullptr;
     return;
@@ -239,10 +251,10 @@ void EventSystem::Process() {
     PointerEventData& e = it->second;
     if (e.pointerPress || e.pointerDrag) ProcessRelease(e, nullptr);
     HandleEnterExit(e, nullptr);
-    it = pointers_.erase(it);
+    it = Recycle(it);
   }
   for (const PointerState& p : states) {
-    PointerEventData& e = pointers_[p.id];
+    PointerEventData& e = DataFor(p.id);
     e.pointerId = p.id;
     e.position = p.position;
     e.delta = p.delta;
@@ -260,9 +272,32 @@ void EventSystem::Process() {
       ExecuteEvents::ExecuteHierarchy<IScrollHandler>(over, [&](IScrollHandler& h) { h.OnScroll(e); });
     if (p.released && p.id >= 0) {
       HandleEnterExit(e, nullptr);
-      pointers_.erase(p.id);
+      auto it = pointers_.find(p.id);
+      if (it != pointers_.end()) Recycle(it);
     }
   }
+}
+
+// Each press of a finger would make a map node and a hovered list; released ones are kept for
+// the next press instead, so tapping allocates nothing once warm.
+PointerEventData& EventSystem::DataFor(int id) {
+  auto it = pointers_.find(id);
+  if (it != pointers_.end()) return it->second;
+  if (spare_.empty()) return pointers_[id];
+  auto node = std::move(spare_.back());
+  spare_.pop_back();
+  std::vector<Ref<GameObject>> hovered = std::move(node.mapped().hovered);
+  hovered.clear();
+  node.mapped() = PointerEventData{};
+  node.mapped().hovered = std::move(hovered);
+  node.key() = id;
+  return pointers_.insert(std::move(node)).position->second;
+}
+
+std::map<int, PointerEventData>::iterator EventSystem::Recycle(std::map<int, PointerEventData>::iterator it) {
+  auto next = std::next(it);
+  spare_.push_back(pointers_.extract(it));
+  return next;
 }
 
 // [SECTION] lifecycle and hook

@@ -57,10 +57,16 @@ class EventSystem : public Component {
   void ProcessDrag(PointerEventData& e);
   void ProcessRelease(PointerEventData& e, GameObject* over);
   void HandleEnterExit(PointerEventData& e, GameObject* over);
+  PointerEventData& DataFor(int pointerId);
+  std::map<int, PointerEventData>::iterator Recycle(std::map<int, PointerEventData>::iterator it);
 
   std::map<int, PointerEventData> pointers_;
   Ref<GameObject> selected_;
   bool selecting_ = false;
+  // The hovered list being exited, kept so leaving the UI does not allocate a copy each time.
+  std::vector<Ref<GameObject>> exiting_;
+  bool exitingBusy_ = false;
+  std::vector<std::map<int, PointerEventData>::node_type> spare_;  // released pointers, for reuse
 };
 
 }  // namespace eng

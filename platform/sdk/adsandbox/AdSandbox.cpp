@@ -732,9 +732,14 @@ std::vector<AdUnitState> AdSandbox::Units(AdNet n) const {
 }
 
 std::optional<BannerState> AdSandbox::VisibleBanner() const {
-  for (auto it = banners_.rbegin(); it != banners_.rend(); ++it)
-    if (it->loaded && it->visible) return *it;
+  if (const BannerState* b = VisibleBannerState()) return *b;
   return std::nullopt;
+}
+
+const BannerState* AdSandbox::VisibleBannerState() const {
+  for (auto it = banners_.rbegin(); it != banners_.rend(); ++it)
+    if (it->loaded && it->visible) return &*it;
+  return nullptr;
 }
 
 std::vector<BannerState> AdSandbox::Banners() const { return banners_; }

@@ -196,6 +196,8 @@ class AdSandbox {
   // [SECTION] read-outs (main thread)
   std::vector<AdUnitState> Units(AdNet n) const;
   std::optional<BannerState> VisibleBanner() const;
+  // The same without a copy (for the per-frame view); valid until the banners change.
+  const BannerState* VisibleBannerState() const;
   std::vector<BannerState> Banners() const;
   // Every event raised so far, oldest first (capped).
   std::vector<std::string> History() const;

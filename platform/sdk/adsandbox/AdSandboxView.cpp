@@ -1,6 +1,7 @@
 #include "platform/sdk/adsandbox/AdSandboxView.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -164,7 +165,7 @@ GameObject* AdSandboxView::Root() { return V().root.Get(); }
 
 void AdSandboxView::Sync(const AdSandbox& s) {
   View& v = V();
-  auto banner = s.VisibleBanner();
+  const BannerState* banner = s.VisibleBannerState();
   bool want = banner || s.shown() || s.StatePanelOpen();
   if (!v.root) {
     if (!want || !Build()) return;
@@ -174,9 +175,14 @@ void AdSandboxView::Sync(const AdSandbox& s) {
     RectTransform* rt = Rect(b);
     float w = banner->spec.adaptive ? Rect(v.root.Get())->size().x : DpToUnits(banner->spec.widthDp);
     rt->SetSizeDelta({w, DpToUnits(banner->spec.heightDp)});
-    v.bannerText.Get()->SetText("Ad  |  " + banner->networkName + "  |  Vostrel sandbox banner " +
-                                std::to_string(static_cast<int>(banner->spec.widthDp)) + "x" +
-                                std::to_string(static_cast<int>(banner->spec.heightDp)));
+    // Built in a kept buffer and set only when it changed: this runs every frame.
+    static std::string label;
+    char size[40];
+    std::snprintf(size, sizeof size, "%dx%d", static_cast<int>(banner->spec.widthDp),
+                  static_cast<int>(banner->spec.heightDp));
+    label.assign("Ad  |  ").append(banner->networkName).append("  |  Vostrel sandbox banner ").append(size);
+    Text* text = v.bannerText.Get();
+    if (text->text() != label) text->SetText(label);
     if (!b->activeSelf()) b->SetActive(true);
   } else if (v.banner && v.banner.Get()->activeSelf()) {
     v.banner.Get()->SetActive(false);

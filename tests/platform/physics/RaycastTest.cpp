@@ -1,7 +1,7 @@
 // Ray casts: closest hit, layer masks, the obstacle test, triggers, texture coordinates on mesh
 // and box colliders, the buffer variant (nearest first, allocation-free), sweeps and overlaps.
 #include "PhysicsTestSupport.h"
-// The counting operator new of the whole test binary: this file is its one includer.
+// Heap allocations read from the program's own counter.
 #include "bench/support/AllocCounter.h"
 #include "platform/core/Ray.h"
 
