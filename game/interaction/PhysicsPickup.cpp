@@ -58,15 +58,17 @@ void PhysicsPickup::Pick_Item() {
   eng::Transform* camT = CamTransform();
   if (!camT || hitInfo.empty()) return;
   ray = eng::Ray(camT->position(), camT->forward());
-  int hits = eng::Physics::RaycastNonAlloc(ray, hitInfo.data(), 1, rayDistance, pickLayer.value);
+  // The pick cast and the obstacle test up to hit 0, in one cast when the masks are apart.
+  bool blocked = false;
+  int hits = eng::Physics::RaycastNonAllocBlocked(ray, hitInfo.data(), 1, rayDistance, pickLayer.value,
+                                                  obstacleLayerMask.value, blocked);
   if (hits <= 0) {
     ActionBtnActivation();
     if (RemoveWhenNotHitDelegateInstance) RemoveWhenNotHitDelegateInstance();
     return;
   }
+  if (blocked) return;
   const eng::RaycastHit& hit = hitInfo[0];
-  float toHit = eng::Vector3::Distance(ray.origin, hit.point);
-  if (eng::Physics::Raycast(ray, toHit, obstacleLayerMask.value)) return;
 
   eng::Rigidbody* body = hit.rigidbody.Get();
   eng::Collider* col = hit.collider.Get();

@@ -192,6 +192,19 @@ int Physics::RaycastNonAlloc(const Ray& ray, RaycastHit* results, int capacity, 
                                      results, capacity);
 }
 
+int Physics::RaycastNonAllocBlocked(const Ray& ray, RaycastHit* results, int capacity, float maxDistance,
+                                    int layerMask, int blockerMask, bool& blocked, QueryTriggerInteraction q) {
+  blocked = false;
+  PhysicsWorld& w = PhysicsWorld::Get();
+  if ((layerMask & blockerMask) == 0)
+    return w.Raycast(ToBt(ray.origin), ToBt(ray.direction), maxDistance, layerMask, HitTriggers(q), results, capacity,
+                     nullptr, blockerMask, &blocked);
+  // A layer on both masks: the hit itself could block, which only the second cast can say.
+  int n = RaycastNonAlloc(ray, results, capacity, maxDistance, layerMask, q);
+  if (n > 0) blocked = Raycast(ray, Vector3::Distance(ray.origin, results[0].point), blockerMask, q);
+  return n;
+}
+
 int Physics::RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& results, float maxDistance, int layerMask,
                              QueryTriggerInteraction q) {
   return RaycastNonAlloc(ray, results.data(), static_cast<int>(results.size()), maxDistance, layerMask, q);

@@ -77,6 +77,12 @@ class Physics {
   static int RaycastNonAlloc(const Ray& ray, RaycastHit* results, int capacity, float maxDistance = kInfinity,
                              int layerMask = kDefaultRaycastLayers,
                              QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+  // The same, and whether anything on blockerMask lies on the ray before hit 0 (`blocked`; false
+  // without a hit): what a cast up to hit 0 against blockerMask would say. One cast when the two
+  // masks share no layer, else those two casts.
+  static int RaycastNonAllocBlocked(const Ray& ray, RaycastHit* results, int capacity, float maxDistance,
+                                    int layerMask, int blockerMask, bool& blocked,
+                                    QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
   // Same, with the buffer's size as the capacity (the buffer is not resized).
   static int RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& results, float maxDistance = kInfinity,
                              int layerMask = kDefaultRaycastLayers,

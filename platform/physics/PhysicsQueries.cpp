@@ -112,6 +112,8 @@ bool RefineConvexHit(const btCollisionShape* shape, const btTransform& shapeWorl
 // the closest-hit fraction to the farthest kept hit, so Bullet skips what could not get in.
 struct RayCollector : btCollisionWorld::RayResultCallback {
   uint32_t mask = 0;
+  uint32_t blockMask = 0;              // layers that are only noted, nearest distance kept
+  btScalar blockDistance = BT_LARGE_FLOAT;
   bool hitTriggers = false;
   const Collider* only = nullptr;
   RaycastHit* out = nullptr;
@@ -121,14 +123,18 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   btScalar length = 0;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, hitTriggers, only);
+    return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask | blockMask, hitTriggers,
+                        only);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     const btCollisionObject* o = r.m_collisionObject;
     btTransform shapeWorld;
     Collider* c = ResolveCollider(o, r.m_localShapeInfo, &shapeWorld);
-    if (!c || (only && c != only) || !LayerIn(mask, c->gameObject()->layer)) return m_closestHitFraction;
+    if (!c || (only && c != only)) return m_closestHitFraction;
+    const int layer = c->gameObject()->layer;
+    const bool blocker = LayerIn(blockMask, layer);
+    if (!blocker && !LayerIn(mask, layer)) return m_closestHitFraction;
     btScalar distance = r.m_hitFraction * length;
     btVector3 normal = normalInWorld ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     int part = -1, tri = -1;
@@ -138,6 +144,11 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
     const btCollisionShape* shape = PhysicsWorld::StateOf(c).shape.get();
     if (shape && part < 0) RefineConvexHit(shape, shapeWorld, from, dir, distance, normal);
+    if (blocker) {
+      // Only noted: hits beyond the nearest kept one still count, so the cut stays where it is.
+      blockDistance = std::min(blockDistance, distance);
+      return m_closestHitFraction;
+    }
 
     int slot = -1;
     for (int i = 0; i < count; ++i)
@@ -249,13 +260,16 @@ struct PenetrationCollector : btCollisionWorld::ContactResultCallback {
 // [SECTION] queries
 
 int PhysicsWorld::Raycast(const btVector3& from, const btVector3& dir, float maxDistance, int layerMask,
-                          bool hitTriggers, RaycastHit* out, int capacity, const Collider* only) {
+                          bool hitTriggers, RaycastHit* out, int capacity, const Collider* only, int blockMask,
+                          bool* blocked) {
+  if (blocked) *blocked = false;
   if (!out || capacity <= 0 || !(maxDistance > 0) || dir.fuzzyZero()) return 0;
   Prepare();
   if (!world_) return 0;
   btScalar len = std::min(maxDistance, kMaxRayLength);
   RayCollector cb;
   cb.mask = static_cast<uint32_t>(layerMask);
+  if (blocked) cb.blockMask = static_cast<uint32_t>(blockMask) & ~cb.mask;
   cb.hitTriggers = hitTriggers;
   cb.only = only;
   cb.out = out;
@@ -265,6 +279,7 @@ int PhysicsWorld::Raycast(const btVector3& from, const btVector3& dir, float max
   cb.length = len;
   if (!queriesHitBackfaces) cb.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
   world_->rayTest(from, from + cb.dir * len, cb);
+  if (blocked && cb.count > 0) *blocked = cb.blockDistance < out[0].distance;
   return cb.count;
 }
 

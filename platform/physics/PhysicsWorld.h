@@ -103,8 +103,11 @@ class PhysicsWorld {
   void SyncFromTransforms();
 
   // [SECTION] queries
+  // `blockMask` (layers sharing none with layerMask) and `blocked`: in the same cast, whether a
+  // collider on blockMask lies nearer than hit 0.
   int Raycast(const btVector3& from, const btVector3& dir, float maxDistance, int layerMask, bool hitTriggers,
-              RaycastHit* out, int capacity, const Collider* only = nullptr);
+              RaycastHit* out, int capacity, const Collider* only = nullptr, int blockMask = 0,
+              bool* blocked = nullptr);
   // `ignore`: colliders on this transform and below are not hit (a character's own parts);
   // `forwardOnly`: surfaces the shape already touches and moves away from are not hits.
   int Sweep(const btConvexShape& shape, const btTransform& from, const btVector3& dir, float maxDistance,

@@ -111,6 +111,68 @@ TEST_F(PickRay, BehindAnObstacleNothingIsAddressed) {
   EXPECT_FALSE(g->GetComponent<Outline>()->enabled());
 }
 
+// Walls close to the picked object's face (1 cm in front, inside the last centimetre before it,
+// and 1 cm behind its back face): only a wall nearer than the pick hit blocks it. The garbage's
+// front face is at z = 2.85 and its back at 3.15; the ray from the eye meets the front face.
+struct NearWallCase {
+  const char* name;
+  float wallNear, wallFar;  // the wall's extent along z
+  bool blocked;
+};
+struct NearWall : LevelFixture, ::testing::WithParamInterface<NearWallCase> {};
+
+TEST_P(NearWall, BlocksOnlyWhenNearerThanThePick) {
+  const NearWallCase& c = GetParam();
+  GameObject* g = Garbage("G", {0, 0.15f, 3});
+  Wall({0, 0.5f, (c.wallNear + c.wallFar) / 2}, {2, 2, c.wallFar - c.wallNear});
+  Frames(2);
+  LookAway();
+  LookAt(g);
+  EXPECT_EQ(Shown(first), !c.blocked);
+  EXPECT_EQ(g->GetComponent<Outline>()->enabled(), !c.blocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(PickRay, NearWall,
+                         ::testing::Values(NearWallCase{"OneCentimetreInFront", 2.82f, 2.84f, true},
+                                           NearWallCase{"TouchingTheFrontFace", 2.83f, 2.849f, true},
+                                           NearWallCase{"OneCentimetreBehind", 3.16f, 3.18f, false},
+                                           NearWallCase{"FarBehind", 3.9f, 4.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A wall with nothing to pick behind it is empty space, not an obstacle: the buttons hide and the
+// no-hit callback runs (an obstacle alone must not end the frame as a blocked pick would).
+TEST_F(PickRay, AWallWithNothingBehindItIsEmptySpace) {
+  GameObject* g = Garbage("G", {0, 0.15f, 3});
+  Wall({3, 0.5f, 3}, {0.1f, 2, 2});
+  Frames(2);
+  LookAt(g);
+  ASSERT_TRUE(Shown(first));
+  int calls = 0;
+  PhysicsPickup::RemoveWhenNotHitDelegateInstance = [&calls] { ++calls; };
+  LookAt(Vector3{3, 0.5f, 3});
+  EXPECT_FALSE(Shown(first));
+  EXPECT_EQ(calls, 1);
+  PhysicsPickup::RemoveWhenNotHitDelegateInstance = nullptr;
+}
+
+// Masks that share a layer: the picked object may itself be an obstacle, so the pickup falls
+// back to a second cast up to the hit; a wall in front still blocks and one behind does not.
+TEST_F(PickRay, MasksSharingALayerStillSeeAWallInFront) {
+  pp->obstacleLayerMask = LayerMask((1 << kObstacle) | (1 << 3));
+  pp->pickLayer = LayerMask((1 << kInteractable) | (1 << 3));
+  GameObject* g = Garbage("G", {0, 0.15f, 3});
+  GameObject* wall = Wall({0, 0.5f, 1.5f}, {2, 2, 0.1f});
+  Frames(2);
+  LookAway();
+  LookAt(g);
+  EXPECT_FALSE(Shown(first));
+  wall->transform()->SetPosition({0, 0.5f, 4});
+  Frames(1);
+  LookAway();
+  LookAt(g);
+  EXPECT_TRUE(Shown(first));
+}
+
 TEST_F(PickRay, EmptySpaceRunsTheLastNoHitCallbackEveryFrame) {
   Frames(1);
   int calls = 0;
