@@ -3,6 +3,7 @@
 // and the fill gauge.
 //
 //   sweep Room/WallNorth 8        # rows across the wall's face for 8 s of game time, action held
+//   sweep Room/WallNorth 4 0.5    # only the upper half of the rows
 //   expect paint.done true
 //   expect washing.left 0
 //   wait-until gauge.shown false
@@ -48,7 +49,7 @@ struct Sweep {
   float elapsed = 0;
 } sweep;
 
-bool FaceOf(eng::GameObject* go, eng::Vector3 eye, Sweep& s) {
+bool FaceOf(eng::GameObject* go, eng::Vector3 eye, float share, Sweep& s) {
   bool any = false;
   eng::Bounds b;
   for (eng::Collider* c : go->GetComponentsInChildren<eng::Collider>()) {
@@ -74,7 +75,8 @@ bool FaceOf(eng::GameObject* go, eng::Vector3 eye, Sweep& s) {
   int rows = std::max(2, static_cast<int>(std::ceil((2 * e[v] - 2 * inset) / 0.22f)) + 1);
   s.points.clear();
   s.along.clear();
-  for (int r = 0; r < rows; ++r) {
+  const int done = std::max(1, static_cast<int>(std::ceil(rows * share - 1e-4f)));
+  for (int r = 0; r < done; ++r) {
     float vv = c[v] + e[v] - inset - (2 * e[v] - 2 * inset) * r / (rows - 1);
     for (int side = 0; side < 2; ++side) {
       bool forward = (r % 2 == 0) == (side == 0);
@@ -114,6 +116,18 @@ R SweepCommand(Call& c) {
       return R::Fail;
     }
     sweep.seconds = 6;
+    float share = 1;
+    if (c.args.size() > 3) {
+      try {
+        share = std::stof(c.args[3]);
+      } catch (...) {
+        share = -1;
+      }
+      if (!(share > 0) || share > 1) {
+        c.error = "sweep: not a share of the rows (0..1): " + c.args[3];
+        return R::Fail;
+      }
+    }
     if (c.args.size() > 2) {
       try {
         sweep.seconds = std::stof(c.args[2]);
@@ -126,7 +140,7 @@ R SweepCommand(Call& c) {
       }
     }
     eng::Transform* view = fpc->View();
-    if (!FaceOf(target, view ? view->position() : fpc->transform()->position(), sweep)) {
+    if (!FaceOf(target, view ? view->position() : fpc->transform()->position(), share, sweep)) {
       c.error = "sweep: \"" + c.args[1] + "\" has no collider to sweep across";
       return R::Fail;
     }
@@ -151,7 +165,7 @@ std::string ObjectPath(const eng::GameObject* go) {
 
 [[maybe_unused]] const bool kRegistered = [] {
   ScenarioRunner::RegisterCommand(
-      "sweep", 1, 2, "sweep PATH [SECONDS]  -- move the view across an object's face in rows, the action held", &SweepCommand);
+      "sweep", 1, 3, "sweep PATH [SECONDS [SHARE]]  -- move the view across an object's face in rows, the action held", &SweepCommand);
 
   // "paint": the level's painted share and whether it reached its goal; null without painting.
   ScenarioRunner::RegisterDumpField("paint", [](json& v) {

@@ -4,6 +4,7 @@
 // Goal: ratio at most 1.3 and no heap allocation per cast.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/core/Engine.h"

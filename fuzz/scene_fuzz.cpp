@@ -9,6 +9,8 @@
 // every kind.
 #include <unistd.h>
 
+#include "platform/data/Registry.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

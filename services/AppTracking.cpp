@@ -1,5 +1,7 @@
 #include "services/AppTracking.h"
 
+#include "platform/data/Registry.h"
+
 eng::Ref<AppTracking> AppTracking::instance;
 
 void AppTracking::Awake() {

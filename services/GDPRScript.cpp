@@ -1,3 +1,5 @@
 #include "services/GDPRScript.h"
 
+#include "platform/data/Registry.h"
+
 REGISTER_COMPONENT(GDPRScript);

@@ -1,7 +1,7 @@
 #pragma once
 // Consent placeholder: no consent dialog exists on this platform.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class GDPRScript : public eng::Component {
   VOSTREL_COMPONENT(GDPRScript)

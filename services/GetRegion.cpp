@@ -1,5 +1,7 @@
 #include "services/GetRegion.h"
 
+#include "platform/data/Registry.h"
+
 #include <arpa/inet.h>
 
 #include "platform/core/Log.h"

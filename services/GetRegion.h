@@ -3,8 +3,9 @@
 // the public address, the geolocation service its country; "IsRussia" is 1 for "Russia", 0 for
 // another country, and untouched when the lookup fails. Both services' addresses and a time-out
 // for each request come from config/services.json.
+#include <string>
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class GetRegion : public eng::Component {
   VOSTREL_COMPONENT(GetRegion)

@@ -1,5 +1,7 @@
 #include "services/NotificationController.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/sdk/notifications/LocalNotifications.h"

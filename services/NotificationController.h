@@ -4,7 +4,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/data/Prefab.h"
-#include "platform/data/Registry.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class NotificationController : public eng::Component {
   VOSTREL_COMPONENT(NotificationController)

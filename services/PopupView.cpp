@@ -1,5 +1,7 @@
 #include "services/PopupView.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/device/OpenLink.h"

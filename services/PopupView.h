@@ -1,10 +1,11 @@
 #pragma once
 // The phone's own dialogs: the rate prompt (armed on the first start, offered 3 s after every
 // later one) and a "No Internet!" message shown at most once per process.
+#include <string>
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/sdk/popups/MessageState.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class PopupView : public eng::Component {
   VOSTREL_COMPONENT(PopupView)

@@ -1,5 +1,7 @@
 #include "services/PreemptANRs.h"
 
+#include "platform/data/Registry.h"
+
 #include <exception>
 
 #include "platform/core/GameObject.h"

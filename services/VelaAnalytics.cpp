@@ -1,5 +1,7 @@
 #include "services/VelaAnalytics.h"
 
+#include "platform/data/Registry.h"
+
 #include <atomic>
 #include <stdexcept>
 

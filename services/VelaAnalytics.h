@@ -6,8 +6,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/sdk/firebase/FirebaseMessaging.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class VelaAnalytics : public eng::Component {
   VOSTREL_COMPONENT(VelaAnalytics)

@@ -1,5 +1,7 @@
 #include "services/VelaAppNotifications.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/Random.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/sdk/SdkConfig.h"

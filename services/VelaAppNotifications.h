@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "services/AppNotifications.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class VelaAppNotifications : public eng::Component {
   VOSTREL_COMPONENT(VelaAppNotifications)

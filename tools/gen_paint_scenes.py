@@ -76,7 +76,8 @@ def washer(pos):
         "components": [
             {"type": "BoxCollider", "center": [0, 0.2, 0], "size": [0.3, 0.4, 0.3]},
             {"type": "Rigidbody", "mass": 2},
-            {"type": "WashTool", "filler": "Canvas/WashGauge:Filler", "brush": "Props/Washer:PaintBrush"},
+            {"type": "WashTool", "filler": "Canvas/WashGauge:Filler", "brush": "Props/Washer:PaintBrush",
+             "holdPosition": [0.42, -0.55, 0.95]},
             {"type": "PaintBrush", "rayCamera": CAM, "layerMask": ["Washable", "Obstacle", "Interactable"],
              "radius": 0.22, "hardness": 0.5, "mode": "Erase", "group": 1},
             {"type": "Outline", "enabled": False, "outlineColor": [1, 0.85, 0.2]},

@@ -1,5 +1,7 @@
 #include "game/flow/CameraManager.h"
 
+#include "platform/data/Registry.h"
+
 eng::Ref<CameraManager> CameraManager::instance;
 
 void CameraManager::Awake() { instance = this; }

@@ -7,8 +7,8 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Camera.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class CameraManager : public eng::Component {
   VOSTREL_COMPONENT(CameraManager)

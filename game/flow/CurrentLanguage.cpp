@@ -1,5 +1,7 @@
 #include "game/flow/CurrentLanguage.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/LanguageMain.h"
 #include "platform/core/Log.h"
 #include "platform/ui/EventSystem.h"

@@ -4,9 +4,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/localization/SetLanguage.h"
 #include "platform/ui/Text.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class CurrentLanguage : public eng::Component {
   VOSTREL_COMPONENT(CurrentLanguage)

@@ -1,5 +1,7 @@
 #include "game/flow/DataManager.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/SaveLoadData.h"
 #include "platform/core/Find.h"
 #include "platform/core/Log.h"

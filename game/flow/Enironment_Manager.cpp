@@ -1,5 +1,7 @@
 #include "game/flow/Enironment_Manager.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 

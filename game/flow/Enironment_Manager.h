@@ -8,7 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/data/Prefab.h"
-#include "platform/data/Registry.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Enironment_Manager : public eng::Component {
   VOSTREL_COMPONENT(Enironment_Manager)

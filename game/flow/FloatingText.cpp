@@ -1,5 +1,7 @@
 #include "game/flow/FloatingText.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"

@@ -6,8 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/TextMesh.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class FloatingText : public eng::Component {
   VOSTREL_COMPONENT(FloatingText)

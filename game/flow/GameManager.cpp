@@ -1,5 +1,7 @@
 #include "game/flow/GameManager.h"
 
+#include "platform/data/Registry.h"
+
 #include <exception>
 #include <stdexcept>
 

@@ -1,5 +1,7 @@
 #include "game/flow/LanguageMain.h"
 
+#include "platform/data/Registry.h"
+
 #include <string>
 
 #include "game/flow/CurrentLanguage.h"

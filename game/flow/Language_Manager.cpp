@@ -1,5 +1,7 @@
 #include "game/flow/Language_Manager.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/CurrentLanguage.h"
 #include "game/flow/DataManager.h"
 #include "platform/core/Log.h"

@@ -1,5 +1,7 @@
 #include "game/flow/LinkConfig.h"
 
+#include "platform/data/Registry.h"
+
 #include <cctype>
 
 #include "platform/core/Log.h"

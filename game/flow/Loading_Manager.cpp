@@ -1,5 +1,7 @@
 #include "game/flow/Loading_Manager.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 

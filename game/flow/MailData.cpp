@@ -1,5 +1,7 @@
 #include "game/flow/MailData.h"
 
+#include "platform/data/Registry.h"
+
 REGISTER_ASSET(MailData)
     .field("clientHeader", &MailData::clientHeader)
     .field("clientName", &MailData::clientName)

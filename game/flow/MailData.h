@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Sprite.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class MailData : public eng::Asset {
   VOSTREL_ASSET(MailData)

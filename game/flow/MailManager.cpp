@@ -1,5 +1,7 @@
 #include "game/flow/MailManager.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <string>
 

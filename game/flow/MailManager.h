@@ -8,9 +8,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class MailManager : public eng::Component {
   VOSTREL_COMPONENT(MailManager)

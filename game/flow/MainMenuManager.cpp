@@ -1,5 +1,7 @@
 #include "game/flow/MainMenuManager.h"
 
+#include "platform/data/Registry.h"
+
 #include <cstdio>
 #include <exception>
 

@@ -8,10 +8,10 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class MainMenuManager : public eng::Component {
   VOSTREL_COMPONENT(MainMenuManager)

@@ -1,5 +1,7 @@
 #include "game/flow/MusicManager.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/Log.h"
 
 eng::Ref<MusicManager> MusicManager::instance;

@@ -1,5 +1,7 @@
 #include "game/flow/OfficeManager.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/GameManager.h"
 #include "game/flow/Loading_Manager.h"
 #include "game/flow/MailManager.h"

@@ -1,5 +1,7 @@
 #include "game/flow/Performance_Setting.h"
 
+#include "platform/data/Registry.h"
+
 #include <string>
 
 #include "game/flow/MusicManager.h"

@@ -8,11 +8,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/RenderPipelineAsset.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Performance_Setting : public eng::Component {
   VOSTREL_COMPONENT(Performance_Setting)

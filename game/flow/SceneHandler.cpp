@@ -1,5 +1,7 @@
 #include "game/flow/SceneHandler.h"
 
+#include "platform/data/Registry.h"
+
 eng::Ref<SceneHandler> SceneHandler::instance;
 
 void SceneHandler::Awake() { instance = this; }

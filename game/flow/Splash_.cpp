@@ -1,5 +1,7 @@
 #include "game/flow/Splash_.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/SceneManager.h"
 
 void Splash_::Start() { StartRoutine(WaitAndOpenMenu()); }

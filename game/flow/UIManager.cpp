@@ -1,5 +1,7 @@
 #include "game/flow/UIManager.h"
 
+#include "platform/data/Registry.h"
+
 #include <limits>
 
 #include "game/interaction/ActionBtn.h"

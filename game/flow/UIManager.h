@@ -10,9 +10,9 @@
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/data/Prefab.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class ActionBtn;
 class Filler;

@@ -1,5 +1,7 @@
 #include "game/interaction/ActionBtn.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/UIManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/localization/Localization.h"

@@ -1,5 +1,7 @@
 #include "game/interaction/Enum_Main.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/AssignEvents.h"
 #include "game/interaction/PhysicsPickup.h"

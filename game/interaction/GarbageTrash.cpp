@@ -1,3 +1,5 @@
 #include "game/interaction/GarbageTrash.h"
 
+#include "platform/data/Registry.h"
+
 REGISTER_COMPONENT(GarbageTrash);

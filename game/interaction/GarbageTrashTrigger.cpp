@@ -1,5 +1,7 @@
 #include "game/interaction/GarbageTrashTrigger.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/GameManager.h"
 #include "game/interaction/Garbage_Item.h"
 #include "game/interaction/PhysicsPickup.h"

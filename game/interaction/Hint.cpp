@@ -1,5 +1,7 @@
 #include "game/interaction/Hint.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/tween/Tween.h"

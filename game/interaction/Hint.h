@@ -10,9 +10,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Hint : public eng::Component {
   VOSTREL_COMPONENT(Hint)

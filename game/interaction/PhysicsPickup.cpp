@@ -1,5 +1,7 @@
 #include "game/interaction/PhysicsPickup.h"
 
+#include "platform/data/Registry.h"
+
 #include <string>
 
 #include "game/flow/CameraManager.h"

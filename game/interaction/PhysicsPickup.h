@@ -13,10 +13,10 @@
 #include "platform/core/Routine.h"
 #include "platform/data/LayerMask.h"
 #include "platform/data/Prefab.h"
-#include "platform/data/Registry.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Outline.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class PhysicsPickup : public eng::Component {
   VOSTREL_COMPONENT(PhysicsPickup)

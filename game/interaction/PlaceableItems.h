@@ -5,8 +5,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Outline.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class PlaceableItems : public eng::Component, public IActions, public AssignEvents {
   VOSTREL_COMPONENT(PlaceableItems)

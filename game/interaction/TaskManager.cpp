@@ -1,6 +1,7 @@
 #include "game/interaction/TaskManager.h"
 
 #include "game/interaction/PaintWall.h"
+#include "platform/data/Registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "game/interaction/TaskUIData.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/GameManager.h"
 #include "game/interaction/TaskManager.h"
 

@@ -1,12 +1,13 @@
 #pragma once
 // One row of the task panel: the description, the progress, and the tick shown when its line
 // completes.
+#include <string>
 #include "game/interaction/TaskMainEnum.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/Text.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TaskUIData : public eng::Component {
   VOSTREL_COMPONENT(TaskUIData)

@@ -1,5 +1,7 @@
 #include "game/interaction/Tile.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/PhysicsPickup.h"
 #include "game/interaction/TileManager.h"

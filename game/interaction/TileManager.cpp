@@ -1,5 +1,7 @@
 #include "game/interaction/TileManager.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/interaction/Tile.h"
 #include "game/interaction/TileTrigger.h"
 

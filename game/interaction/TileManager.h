@@ -5,8 +5,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Material.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Tile;
 class TileTrigger;

@@ -1,5 +1,7 @@
 #include "game/interaction/TileTrigger.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/GameManager.h"
 #include "game/flow/UIManager.h"
 #include "game/interaction/ActionBtn.h"

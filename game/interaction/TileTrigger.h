@@ -9,7 +9,7 @@
 #include "game/interaction/TaskMainEnum.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Tile;
 

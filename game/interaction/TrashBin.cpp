@@ -1,5 +1,7 @@
 #include "game/interaction/TrashBin.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/CameraManager.h"
 #include "game/interaction/ActionBtn.h"
 #include "game/interaction/PhysicsPickup.h"

@@ -1,5 +1,7 @@
 #include "game/interaction/TrashBinTrigger.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/interaction/TaskManager.h"
 #include "platform/core/GameObject.h"
 

@@ -5,8 +5,8 @@
 #include "game/interaction/IAUTO_DROP.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Outline.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Trash_Item : public eng::Component, public AssignEvents, public IAUTO_DROP {
   VOSTREL_COMPONENT(Trash_Item)

@@ -1,5 +1,7 @@
 #include "game/interaction/TriggerEvents.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/GameObject.h"
 
 bool TriggerEvents::CheckTags(eng::Collider* col) const {

@@ -1,5 +1,7 @@
 #include "game/player/FirstPersonController.h"
 
+#include "platform/data/Registry.h"
+
 #include <cmath>
 
 #include "game/flow/UIManager.h"

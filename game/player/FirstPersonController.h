@@ -11,8 +11,8 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TouchJoystick;
 class TouchLookArea;

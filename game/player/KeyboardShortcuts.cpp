@@ -1,5 +1,7 @@
 #include "game/player/KeyboardShortcuts.h"
 
+#include "platform/data/Registry.h"
+
 #include "game/flow/UIManager.h"
 #include "game/interaction/ActionBtn.h"
 #include "platform/input/Input.h"

@@ -3,7 +3,8 @@
 // second, H the hint button, Esc the pause button (or resumes when paused). A key press goes through the button, so
 // it does exactly what a click would, and nothing while the button is hidden or disabled.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Object.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 class Button;

@@ -1,5 +1,7 @@
 #include "game/player/TouchJoystick.h"
 
+#include "platform/data/Registry.h"
+
 #include <cmath>
 
 #include "platform/core/GameObject.h"

@@ -1,5 +1,7 @@
 #include "game/player/TouchLookArea.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 

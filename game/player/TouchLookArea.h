@@ -3,8 +3,8 @@
 // until the player rig takes it once per frame.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/EventHandlers.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TouchLookArea : public eng::Component,
                       public eng::IPointerDownHandler,

@@ -1,5 +1,7 @@
 #include "platform/audio/Audio.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/GameObject.h"

@@ -11,7 +11,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

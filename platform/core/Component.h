@@ -98,3 +98,11 @@ class Component : public Object {
 };
 
 }  // namespace eng
+
+// In a component's class body: the type name scene data uses (registered with
+// REGISTER_COMPONENT in the .cpp, platform/data/Registry.h). Leaves the access public.
+#define VOSTREL_COMPONENT(Name)                                   \
+ public:                                                          \
+  static constexpr const char* kTypeName = #Name;                 \
+  const char* TypeName() const override { return #Name; }
+

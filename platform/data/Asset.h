@@ -15,3 +15,11 @@ class Asset {
 };
 
 }  // namespace eng
+
+// In a data asset's class body: the kind name (registered with REGISTER_ASSET in
+// the .cpp, platform/data/Registry.h). Leaves the access public.
+#define VOSTREL_ASSET(Name)                                       \
+ public:                                                          \
+  static constexpr const char* kTypeName = #Name;                 \
+  const char* AssetKind() const override { return #Name; }
+

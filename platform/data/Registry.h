@@ -606,17 +606,8 @@ bool RegisterEnum(const char* spelled, std::initializer_list<std::pair<const cha
 #define VOSTREL_DATA_CAT(a, b) VOSTREL_DATA_CAT2(a, b)
 #define VOSTREL_DATA_UNIQUE VOSTREL_DATA_CAT(vostrel_registration_, __COUNTER__)
 
-// In a component's class body: the type name scene data uses. Leaves the access public.
-#define VOSTREL_COMPONENT(Name)                                   \
- public:                                                          \
-  static constexpr const char* kTypeName = #Name;                 \
-  const char* TypeName() const override { return #Name; }
-
-// In a data asset's class body: the kind name. Leaves the access public.
-#define VOSTREL_ASSET(Name)                                       \
- public:                                                          \
-  static constexpr const char* kTypeName = #Name;                 \
-  const char* AssetKind() const override { return #Name; }
+// VOSTREL_COMPONENT (platform/core/Component.h) and VOSTREL_ASSET (platform/data/Asset.h) go in
+// class bodies; headers include those, and only the .cpp that registers includes this file.
 
 // At namespace scope in a .cpp; chain .field / .property / .op / .base.
 #define REGISTER_COMPONENT(T) \

@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/HookOrder.h"
 #include "platform/core/Math.h"
 #include "platform/input/KeyCode.h"
 #include "platform/input/Touch.h"
 
 namespace eng {
 
-// Hook orders inside Stage::Input: device pump < script < input apply < UI events.
-constexpr int kDeviceHookOrder = -300;
-constexpr int kScriptHookOrder = -200;
-constexpr int kInputHookOrder = -100;
-constexpr int kUiHookOrder = 100;
+// Hook orders inside Stage::Input (the table is platform/core/HookOrder.h).
+constexpr int kScriptHookOrder = hook_order::kInputScript;
+constexpr int kInputHookOrder = hook_order::kInputApply;
+constexpr int kUiHookOrder = hook_order::kUiEvents;
 
 // A pointer as the UI event system sees it this frame: the mouse (id -1) or a finger (id >= 0).
 struct PointerState {

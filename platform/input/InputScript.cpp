@@ -9,7 +9,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
-#include "platform/ui/RectTransform.h"
 
 namespace eng {
 
@@ -96,18 +95,18 @@ bool Run(Action& a) {
   return true;
 }
 
+bool (*g_elementCentre)(GameObject*, Vector2&) = nullptr;
+
 bool CentreOf(std::string_view path, Vector2& out) {
   GameObject* go = GameObject::Find(path);
   if (!go) {
     Log::Error("InputScript: no active object at \"" + std::string(path) + "\"");
     return false;
   }
-  auto* rt = dynamic_cast<RectTransform*>(go->transform());
-  if (!rt) {
+  if (!g_elementCentre || !g_elementCentre(go, out)) {
     Log::Error("InputScript: \"" + std::string(path) + "\" is not a UI element");
     return false;
   }
-  out = rt->ScreenCenter();
   return true;
 }
 
@@ -188,5 +187,7 @@ void InputScript::Install() {
   Engine::AddHook(Stage::Input, [] { Tick(); }, kScriptHookOrder);
   Engine::AddShutdownHook([] { Clear(); });
 }
+
+void InputScript::SetElementCentre(bool (*centre)(GameObject*, Vector2&)) { g_elementCentre = centre; }
 
 }  // namespace eng

@@ -10,6 +10,8 @@
 
 namespace eng {
 
+class GameObject;
+
 class InputScript {
  public:
   // Presses the active UI element at `path` ("Canvas/Panel/Button") at its screen centre: down
@@ -40,6 +42,9 @@ class InputScript {
   static void Tick();
   // Adds the script hook to the engine once per process.
   static void Install();
+  // How a click finds a UI element's centre on screen (false when the object is not one); the
+  // UI module installs it, since input sits below ui.
+  static void SetElementCentre(bool (*centre)(GameObject* go, Vector2& out));
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/localization/Localization.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "platform/localization/Localize.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/localization/Localization.h"

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Component.h"
 #include "platform/ui/Text.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

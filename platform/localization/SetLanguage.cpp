@@ -1,5 +1,7 @@
 #include "platform/localization/SetLanguage.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/localization/Localization.h"
 
 namespace eng {

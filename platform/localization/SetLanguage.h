@@ -3,7 +3,8 @@
 // it the current one when asked (scene data binds the row's click to ApplyLanguage).
 #include <string>
 
-#include "platform/data/Registry.h"
+#include "platform/core/Component.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/HookOrder.h"
 #include "platform/core/Log.h"
 #include "platform/net/Url.h"
 #include "platform/storage/AtomicFile.h"
@@ -395,7 +396,7 @@ void Http::Init() {
   if (!s.hooked) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     // Early in the input stage, so routines waiting on a request resume in the same frame.
-    Engine::AddHook(Stage::Input, [] { Http::Poll(); }, -1000);
+    Engine::AddHook(Stage::Input, [] { Http::Poll(); }, hook_order::kHttpPoll);
     s.hooked = true;
   }
   TheWorker().Start();

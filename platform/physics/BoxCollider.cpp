@@ -1,5 +1,7 @@
 #include "platform/physics/BoxCollider.h"
 
+#include "platform/data/Registry.h"
+
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>

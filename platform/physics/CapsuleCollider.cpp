@@ -1,5 +1,7 @@
 #include "platform/physics/CapsuleCollider.h"
 
+#include "platform/data/Registry.h"
+
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>

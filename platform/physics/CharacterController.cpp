@@ -1,5 +1,7 @@
 #include "platform/physics/CharacterController.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <cmath>
 

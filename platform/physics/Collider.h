@@ -10,9 +10,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ray.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Bounds.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class btCollisionShape;
 

@@ -1,5 +1,7 @@
 #include "platform/physics/Physics.h"
 
+#include "platform/data/Registry.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>

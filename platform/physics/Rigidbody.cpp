@@ -1,5 +1,7 @@
 #include "platform/physics/Rigidbody.h"
 
+#include "platform/data/Registry.h"
+
 #include <cmath>
 
 #include "platform/core/GameObject.h"

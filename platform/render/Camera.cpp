@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -14,8 +14,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ray.h"
 #include "platform/data/LayerMask.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Sprite.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

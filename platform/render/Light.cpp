@@ -1,5 +1,7 @@
 #include "platform/render/Light.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/core/Transform.h"

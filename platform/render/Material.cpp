@@ -1,5 +1,7 @@
 #include "platform/render/Material.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/Log.h"
 
 namespace eng {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Mesh.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -1,5 +1,7 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/render/MeshFilter.h"
@@ -98,5 +100,7 @@ REGISTER_COMPONENT(MeshRenderer)
            })
     .field("shadowCastingMode", &MeshRenderer::shadowCastingMode)
     .field("receiveShadows", &MeshRenderer::receiveShadows);
+
+REGISTER_COMPONENT(MeshFilter).field("mesh", &MeshFilter::mesh);
 
 }  // namespace eng

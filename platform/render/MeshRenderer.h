@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Material.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

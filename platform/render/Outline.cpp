@@ -1,5 +1,7 @@
 #include "platform/render/Outline.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include "platform/core/EnabledList.h"
 

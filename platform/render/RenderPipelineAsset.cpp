@@ -1,5 +1,7 @@
 #include "platform/render/RenderPipelineAsset.h"
 
+#include "platform/data/Registry.h"
+
 namespace eng {
 
 REGISTER_ASSET(RenderPipelineAsset)

@@ -1,5 +1,7 @@
 #include "platform/render/SceneRenderSettings.h"
 
+#include "platform/data/Registry.h"
+
 namespace eng {
 
 void SceneRenderSettings::Apply() const {

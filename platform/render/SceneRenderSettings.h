@@ -2,8 +2,9 @@
 // Scene data's way to set RenderSettings: a component whose values are applied when it is
 // enabled (so the settings arrive with their scene).
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Math.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

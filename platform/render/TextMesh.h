@@ -9,9 +9,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Font.h"
 #include "platform/render/TextLayout.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

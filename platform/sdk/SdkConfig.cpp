@@ -1,5 +1,7 @@
 #include "platform/sdk/SdkConfig.h"
 
+#include "platform/data/Registry.h"
+
 #include <cstdlib>
 #include <map>
 #include <variant>

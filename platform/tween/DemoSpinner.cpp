@@ -1,5 +1,7 @@
 #include "platform/tween/DemoSpinner.h"
 
+#include "platform/data/Registry.h"
+
 #include <cmath>
 
 #include "platform/core/Time.h"

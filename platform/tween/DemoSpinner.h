@@ -4,7 +4,7 @@
 // down.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

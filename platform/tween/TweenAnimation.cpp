@@ -1,5 +1,7 @@
 #include "platform/tween/TweenAnimation.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
 

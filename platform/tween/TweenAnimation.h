@@ -6,9 +6,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenHandle.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

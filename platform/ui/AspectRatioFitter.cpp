@@ -1,5 +1,7 @@
 #include "platform/ui/AspectRatioFitter.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/ui/RectTransform.h"

@@ -2,8 +2,8 @@
 // Keeps its rectangle at a width-over-height ratio: one side follows the other, or the
 // rectangle fits inside (or covers) the parent.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/CanvasUpdate.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

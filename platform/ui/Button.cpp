@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 
+#include "platform/data/Registry.h"
+
 namespace eng {
 
 void Button::Press() {

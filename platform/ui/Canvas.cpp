@@ -1,5 +1,7 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/core/GameObject.h"

@@ -10,8 +10,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/RenderMode.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -1,5 +1,7 @@
 #include "platform/ui/CanvasGroup.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <vector>
 

@@ -4,8 +4,10 @@
 // ignoreParentGroups. A group that does not block raycasts lets pointers through to what lies
 // behind; a group that is not interactable still catches pointers but its controls ignore them.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 #include "platform/ui/ICanvasRaycastFilter.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -1,5 +1,7 @@
 #include "platform/ui/CanvasScaler.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <cmath>
 

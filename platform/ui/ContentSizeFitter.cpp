@@ -1,5 +1,7 @@
 #include "platform/ui/ContentSizeFitter.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/LayoutGroup.h"

@@ -2,8 +2,8 @@
 // Sizes its rectangle to its content: the preferred size of a layout group on the same object
 // (a list that grows with its rows), else of its LayoutElement.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/CanvasUpdate.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -9,8 +9,10 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

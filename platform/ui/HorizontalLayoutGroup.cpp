@@ -1,5 +1,7 @@
 #include "platform/ui/HorizontalLayoutGroup.h"
 
+#include "platform/data/Registry.h"
+
 namespace eng {
 
 REGISTER_COMPONENT(HorizontalLayoutGroup).base<LayoutGroup>();

@@ -1,5 +1,7 @@
 #include "platform/ui/Image.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 
 #include "platform/core/GameObject.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/LayoutElement.h"
 
+#include "platform/data/Registry.h"
+
 namespace eng {
 
 REGISTER_COMPONENT(LayoutElement)

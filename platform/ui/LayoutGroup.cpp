@@ -1,5 +1,7 @@
 #include "platform/ui/LayoutGroup.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <cmath>
 

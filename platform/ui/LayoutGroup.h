@@ -7,9 +7,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/CanvasUpdate.h"
 #include "platform/ui/Text.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

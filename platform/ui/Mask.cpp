@@ -1,5 +1,7 @@
 #include "platform/ui/Mask.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/ui/RectTransform.h"
 
 namespace eng {

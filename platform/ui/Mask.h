@@ -1,8 +1,9 @@
 #pragma once
 // Clips the drawing of its children to its rectangle, and pointers outside it miss them.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Math.h"
 #include "platform/ui/ICanvasRaycastFilter.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

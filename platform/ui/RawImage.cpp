@@ -1,5 +1,7 @@
 #include "platform/ui/RawImage.h"
 
+#include "platform/data/Registry.h"
+
 #include <cmath>
 
 #include "platform/ui/RectTransform.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/ScrollRect.h"
 
+#include "platform/data/Registry.h"
+
 #include <cmath>
 
 #include "platform/core/Time.h"

@@ -4,10 +4,11 @@
 // Normalized positions run 0..1: x 0 shows the left edge, y 1 shows the top.
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Math.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ValueEvent.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

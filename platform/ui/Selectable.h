@@ -5,9 +5,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/CanvasUpdate.h"
 #include "platform/ui/EventHandlers.h"
+#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

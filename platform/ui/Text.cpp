@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include "platform/data/Registry.h"
+
 namespace eng {
 
 void Text::SetText(std::string t) {

@@ -1,5 +1,7 @@
 #include "platform/ui/Toggle.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ValueEventReader.h"
 

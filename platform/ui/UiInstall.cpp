@@ -4,7 +4,9 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/Camera.h"
+#include "platform/core/GameObject.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 
 namespace eng::ui {
@@ -12,6 +14,12 @@ namespace eng::ui {
 void Install() {
   static bool installed = false;
   InputScript::Install();
+  InputScript::SetElementCentre([](GameObject* go, Vector2& out) {
+    auto* rt = dynamic_cast<RectTransform*>(go->transform());
+    if (!rt) return false;
+    out = rt->ScreenCenter();
+    return true;
+  });
   Input::Install();
   if (installed) return;
   installed = true;

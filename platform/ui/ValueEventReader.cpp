@@ -1,5 +1,7 @@
 #include "platform/ui/ValueEventReader.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/Log.h"
 
 namespace eng::data {

@@ -1,5 +1,7 @@
 #include "platform/ui/VerticalLayoutGroup.h"
 
+#include "platform/data/Registry.h"
+
 namespace eng {
 
 REGISTER_COMPONENT(VerticalLayoutGroup).base<LayoutGroup>();

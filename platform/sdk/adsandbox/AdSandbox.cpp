@@ -1,5 +1,7 @@
 #include "platform/sdk/adsandbox/AdSandbox.h"
 
+#include "platform/data/Registry.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>

@@ -34,7 +34,8 @@ bool EventQueue::ParseLine(const std::string& line, QueuedEvent& out) {
   out.time = time->get<double>();
   out.name = name->get<std::string>();
   out.session = session->get<std::string>();
-  return out.seq > 0;
+  // Beyond 2^53 the next number could wrap (and doubles in readers lose it): damage, not an event.
+  return out.seq > 0 && out.seq < (1ull << 53);
 }
 
 EventQueue::EventQueue(std::string path) : path_(std::move(path)) {

@@ -1,5 +1,7 @@
 #include "platform/sdk/notifications/NotificationsManager.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/sdk/notifications/LocalNotifications.h"
 
 namespace eng::sdk {

@@ -2,6 +2,8 @@
 // showing at a time, and the groups by task kind shrinking as markers are removed.
 #include <gtest/gtest.h>
 
+#include "platform/data/Registry.h"
+
 #include <string>
 #include <vector>
 

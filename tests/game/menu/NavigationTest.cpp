@@ -1,6 +1,7 @@
 // The level UI's navigation on scenes built by code: next job, skip, pause, the scene buttons,
 // the controls fader and the reward effect.
 #include <fstream>
+#include "platform/data/Registry.h"
 #include <set>
 #include <string>
 #include <vector>

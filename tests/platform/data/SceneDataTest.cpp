@@ -2,6 +2,8 @@
 // scene events, the lifecycle order, template copies, errors and the asset check.
 #include <gtest/gtest.h>
 
+#include "platform/data/Registry.h"
+
 #include <unistd.h>
 
 #include <cmath>

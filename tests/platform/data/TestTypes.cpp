@@ -1,5 +1,7 @@
 #include "TestTypes.h"
 
+#include "platform/data/Registry.h"
+
 #include <cctype>
 
 namespace datatest {

@@ -1,6 +1,8 @@
 // The Demo scene from assets/, and tweens set up by scene data.
 #include <gtest/gtest.h>
 
+#include "platform/data/Registry.h"
+
 #include <string>
 #include <vector>
 

@@ -301,3 +301,22 @@ TEST_F(VelaAnalyticsTest, QuittingDuringAStalledPostDoesNotWaitForItsTimeOut) {
   EXPECT_LT(took, 3.0);  // far below the 20 s time-out
   EXPECT_EQ(QueueFileNames(), (std::vector<std::string>{"Stalled"}));  // not acknowledged: kept
 }
+
+TEST_F(VelaAnalyticsTest, DamagedQueueLinesAreSkippedAndNumbersKeepGrowing) {
+  std::string path = dataDir + "/" + EventQueue::kFileName;
+  std::ofstream(path) << "{\"seq\":3,\"time\":1,\"name\":\"kept\",\"session\":\"s\"}\n"
+                      << "not json\n"
+                      << "{\"seq\":2,\"time\":1,\"name\":\"older number\",\"session\":\"s\"}\n"
+                      << "{\"seq\":18446744073709551615,\"time\":1,\"name\":\"would wrap\",\"session\":\"s\"}\n"
+                      << "{\"seq\":4,\"time\":1,\"name\":7,\"session\":\"s\"}\n"
+                      << "{\"seq\":5,\"time\":1,\"name\":\"cut";
+  EventQueue q(path);
+  EXPECT_EQ(q.size(), 1u);
+  EXPECT_EQ(q.skippedLines(), 5);
+  ASSERT_TRUE(q.Append("next", 2, "s"));
+  EventQueue again(path);
+  auto all = again.Oldest(10);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].name, "next");
+  EXPECT_EQ(all[1].seq, 4u);
+}
