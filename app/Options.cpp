@@ -8,7 +8,7 @@ const char* UsageText() {
   return "usage: vostrel [--headless] [--scene NAME] [--script FILE] [--data-dir DIR]\n"
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
-         "               [--dev-logs] [--check-assets] [--ads-config URL|FILE|none]\n"
+         "               [--dev-logs] [--online] [--check-assets] [--ads-config URL|FILE|none]\n"
          "               [--collector URL] [--service KEY=VALUE]\n"
          "               [--push-token TEXT] [--push-message SENDER]\n"
          "               [--ad-sandbox FILE] [--ad-set PATH=VALUE]... [--ad-fill F] [--help]\n";
@@ -46,6 +46,8 @@ std::string HelpText(const std::vector<std::string>& scenes) {
          "                      on the first start and then kept in the settings)\n"
          "  --dev-logs          keep the log on for the whole run (the game turns it off on\n"
          "                      its first frame)\n"
+         "  --online            take the network as reachable whatever the probe says (no\n"
+         "                      offline prompt; screenshots and demos on a machine without one)\n"
          "  --check-assets      check every scene, template and data file and exit (1 when\n"
          "                      there are problems)\n"
          "  --collector URL     send analytics events and crash reports to this OTLP/HTTP\n"
@@ -84,6 +86,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       o.checkAssets = true;
     } else if (a == "--dev-logs") {
       o.devLogs = true;
+    } else if (a == "--online") {
+      o.online = true;
     } else if (a == "--ad-sandbox" || a == "--ad-set" || a == "--ad-fill") {
       const char* v = value(a.c_str());
       if (auto e = need(v)) return e;

@@ -9,6 +9,7 @@ struct Options {
   bool headless = false;
   bool checkAssets = false;
   bool devLogs = false;       // keep the platform log on whatever the game asks
+  bool online = false;        // the network counts as reachable (no offline prompt)
   std::string scene;          // start here instead of the build's first scene
   std::string script;         // scenario runner commands
   std::string dataDir;

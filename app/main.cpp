@@ -32,6 +32,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/sdk/SdkConfig.h"
 #include "platform/sdk/firebase/FirebaseMessaging.h"
+#include "platform/net/Reachability.h"
 #include "platform/storage/DataFolder.h"
 
 using namespace eng;
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Log::SetForceOn(opt.devLogs);
+  if (opt.online) Reachability::SetOverride(true);
   if (opt.checkAssets) return CheckAssetsCommand(opt);
   for (auto& [key, value] : opt.serviceSettings) {
     if (!sdk::SdkConfig::Set(key, value)) {

@@ -6,9 +6,11 @@
 // Reported: time per frame, heap allocations per steady-state frame (goal: 0; C++ new and
 // Bullet's own allocator both counted), and two ratios measured in the same run: the House_1
 // frame against an empty scene's frame (what the level costs on top of the loop), and the pick
-// ray (the pickup's per-frame work) against a bare Physics::RaycastNonAlloc over the same world.
+// ray (the pickup's per-frame work, over real frames) against Bullet's bare rayTest of the same
+// casts with the same masks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -26,8 +28,10 @@
 #include "platform/core/SceneManager.h"
 #include "platform/localization/Localization.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/storage/DataFolder.h"
 #include "support/AllocCounter.h"
+#include "support/BareBullet.h"
 
 using namespace eng;
 
@@ -123,32 +127,12 @@ void BM_EmptySceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMicrosecond);
 
-// The pickup's per-frame work alone (its Update: the pick ray and the wiring it causes).
-void BM_PickRay(benchmark::State& state) {
-  FirstPersonController* fpc = LoadHouse();
-  PhysicsPickup* pp = PhysicsPickup::Current();
-  if (!fpc || !pp) {
-    state.SkipWithError("House_1 has no pickup");
-    return;
-  }
-  Sweep sweep;
-  for (int k = 0; k < 200; ++k) {
-    sweep.Next(fpc);
-    Engine::Step(kFrame);
-  }
-  alloccount::Start();
-  for (auto _ : state) {
-    sweep.Next(fpc);
-    pp->Update();
-  }
-  long long allocs = alloccount::Stop();
-  state.counters["allocs_per_call"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
-  Engine::Shutdown();
-}
-BENCHMARK(BM_PickRay)->Unit(benchmark::kNanosecond);
-
-// Baseline for the pick ray: the same casts without the game's part.
-void BM_BareRaycast(benchmark::State& state) {
+// The pick ray over real frames: the view sweeps and a whole frame steps, then the pickup's
+// Update runs once (the pickup is switched off so the frame does not run it a second time),
+// timed, and right after it the same casts straight on Bullet: a bare collision world of the
+// same shapes, `rayTest` with the pick mask and, when that hits, a second `rayTest` to the hit
+// with the obstacle mask, as the pickup does. Interleaved frame by frame, same casts, same count.
+void BM_PickRayOverFramesVsBulletRayTest(benchmark::State& state) {
   FirstPersonController* fpc = LoadHouse();
   PhysicsPickup* pp = PhysicsPickup::Current();
   if (!fpc || !pp) {
@@ -157,16 +141,46 @@ void BM_BareRaycast(benchmark::State& state) {
   }
   Transform* cam = CameraManager::Instance()->cam->transform();
   Sweep sweep;
-  RaycastHit hit[1];
-  int mask = pp->pickLayer.value;
+  for (int k = 0; k < 200; ++k) {
+    sweep.Next(fpc);
+    Engine::Step(kFrame);
+  }
+  pp->SetEnabled(false);
+  bench::BareRayWorld bare(PhysicsWorld::Get().world());
+  const int pickMask = pp->pickLayer.value, obstacleMask = pp->obstacleLayerMask.value;
+  double ours = 0, bullet = 0;
+  long long casts = 0, allocs = 0;
   for (auto _ : state) {
     sweep.Next(fpc);
-    Ray r(cam->position(), cam->forward());
-    benchmark::DoNotOptimize(Physics::RaycastNonAlloc(r, hit, 1, pp->rayDistance, mask));
+    Engine::Step(kFrame);
+    alloccount::Start();
+    auto t0 = std::chrono::steady_clock::now();
+    pp->Update();
+    auto t1 = std::chrono::steady_clock::now();
+    allocs += alloccount::Stop();
+    Vector3 o = cam->position(), d = cam->forward();
+    btVector3 from(o.x, o.y, o.z), hit;
+    float len = std::min(pp->rayDistance, 1e6f);
+    btVector3 to = from + btVector3(d.x, d.y, d.z).normalized() * len;
+    ++casts;
+    if (bare.Cast(from, to, pickMask, &hit)) {
+      ++casts;
+      benchmark::DoNotOptimize(bare.Cast(from, hit, obstacleMask));
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    bullet += std::chrono::duration<double, std::micro>(t2 - t1).count();
   }
+  pp->SetEnabled(true);
+  double frames = static_cast<double>(state.iterations());
+  state.counters["pick_us"] = ours / frames;
+  state.counters["bullet_raytest_us"] = bullet / frames;
+  state.counters["x_bullet"] = bullet > 0 ? ours / bullet : 0;
+  state.counters["casts_per_frame"] = static_cast<double>(casts) / frames;
+  state.counters["allocs_per_pick"] = static_cast<double>(allocs) / frames;
   Engine::Shutdown();
 }
-BENCHMARK(BM_BareRaycast)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_PickRayOverFramesVsBulletRayTest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -185,20 +199,10 @@ int main(int argc, char** argv) {
   if (!fpc) return 0;
   Sweep sweep;
   double house = time([&] { sweep.Next(fpc); Engine::Step(kFrame); }, 2000);
-  PhysicsPickup* pp = PhysicsPickup::Current();
-  Transform* cam = CameraManager::Instance()->cam->transform();
-  double pick = time([&] { sweep.Next(fpc); pp->Update(); }, 20000);
-  RaycastHit hit[1];
-  double bare = time([&] {
-    sweep.Next(fpc);
-    Ray r(cam->position(), cam->forward());
-    benchmark::DoNotOptimize(Physics::RaycastNonAlloc(r, hit, 1, pp->rayDistance, pp->pickLayer.value));
-  }, 20000);
   Engine::Shutdown();
   SceneManager::CreateEmptyScene("Empty");
   double empty = time([] { Engine::Step(kFrame); }, 2000);
   Engine::Shutdown();
   std::printf("House_1 frame %.1f us, empty-scene frame %.1f us: ratio %.1f\n", house, empty, house / empty);
-  std::printf("pick ray %.2f us, bare raycast %.2f us: ratio %.2f\n", pick, bare, pick / bare);
   return 0;
 }

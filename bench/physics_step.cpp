@@ -1,6 +1,8 @@
 // One physics step of a scene with 500 moving bodies and 50 trigger volumes, through our layer
 // (transform sync in and out, trigger contact tests and callbacks), and Bullet's own step of
-// the same bodies in a bare world as a reference. Reported: microseconds per step.
+// the same bodies and the same 50 trigger volumes (no-contact-response objects, their overlaps
+// read from the dispatcher's manifolds as a bare Bullet game would) as a reference.
+// Reported: microseconds per step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,6 +41,8 @@ Vector3 BodyStart(int i) {
   return {(k % 10) * 1.1f - 5 + (layer % 2) * 0.3f, 1.0f + layer * 1.2f, (k / 10) * 1.1f - 5};
 }
 
+Vector3 TriggerPos(int i) { return {(i % 10) * 1.2f - 6, 0.5f + (i / 10) * 0.8f, (i / 10) * 2.0f - 5}; }
+
 std::vector<TriggerCounter*> BuildScene() {
   Engine::Shutdown();
   SceneManager::CreateEmptyScene("StepBench");
@@ -58,7 +62,7 @@ std::vector<TriggerCounter*> BuildScene() {
   std::vector<TriggerCounter*> counters;
   for (int i = 0; i < kTriggers; ++i) {
     GameObject* t = GameObject::Create("Volume");
-    t->transform()->SetPosition({(i % 10) * 1.2f - 6, 0.5f + (i / 10) * 0.8f, (i / 10) * 2.0f - 5});
+    t->transform()->SetPosition(TriggerPos(i));
     auto* c = t->AddComponent<BoxCollider>();
     c->size = {1.5f, 1, 1.5f};
     c->isTrigger = true;
@@ -105,8 +109,8 @@ void BM_PhysicsStep500Bodies50Triggers(benchmark::State& state) {
   Engine::Shutdown();
 }
 
-// The same bodies in a bare Bullet world: no transforms, no triggers.
-void BM_BareBulletStep500Bodies(benchmark::State& state) {
+// The same bodies and trigger volumes in a bare Bullet world: no transforms, no callbacks.
+void BM_BareBulletStep500Bodies50Triggers(benchmark::State& state) {
   auto config = std::make_unique<btDefaultCollisionConfiguration>();
   auto dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   auto broadphase = std::make_unique<btDbvtBroadphase>();
@@ -126,6 +130,22 @@ void BM_BareBulletStep500Bodies(benchmark::State& state) {
     bodies.push_back(std::make_unique<btRigidBody>(1, nullptr, s, inertia));
     world->addRigidBody(bodies.back().get());
   }
+  btBoxShape triggerShape(btVector3(0.75f, 0.5f, 0.75f));
+  std::vector<std::unique_ptr<btCollisionObject>> triggers;
+  for (int i = 0; i < kTriggers; ++i) {
+    Vector3 p = TriggerPos(i);
+    auto t = std::make_unique<btCollisionObject>();
+    t->setCollisionShape(&triggerShape);
+    t->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    t->setCollisionFlags(t->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                         btCollisionObject::CF_STATIC_OBJECT);
+    world->addCollisionObject(t.get(), btBroadphaseProxy::SensorTrigger,
+                              btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::StaticFilter);
+    triggers.push_back(std::move(t));
+  }
+  auto isTrigger = [&](const btCollisionObject* o) {
+    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+  };
   auto reset = [&] {
     for (int i = 0; i < kBodies; ++i) {
       Vector3 p = BodyStart(i);
@@ -141,6 +161,7 @@ void BM_BareBulletStep500Bodies(benchmark::State& state) {
   reset();
   int step = 0;
   double total = 0;
+  size_t overlaps = 0;
   for (auto _ : state) {
     if (step == kStepsPerScene) {
       state.PauseTiming();
@@ -150,16 +171,24 @@ void BM_BareBulletStep500Bodies(benchmark::State& state) {
     }
     auto t0 = std::chrono::steady_clock::now();
     world->stepSimulation(Time::fixedDeltaTime, 0, Time::fixedDeltaTime);
+    // The overlaps a trigger user needs, from the narrowphase's manifolds.
+    int n = dispatcher->getNumManifolds();
+    for (int m = 0; m < n; ++m) {
+      btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
+      if (pm->getNumContacts() > 0 && (isTrigger(pm->getBody0()) || isTrigger(pm->getBody1()))) ++overlaps;
+    }
     total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     ++step;
   }
   g_bareUs = total / static_cast<double>(state.iterations());
   state.counters["us_per_step"] = g_bareUs;
+  state.counters["trigger_pairs"] = static_cast<double>(overlaps) / static_cast<double>(state.iterations());
+  for (auto& t : triggers) world->removeCollisionObject(t.get());
   for (auto& b : bodies) world->removeRigidBody(b.get());
   world->removeRigidBody(&floor);
 }
 
-BENCHMARK(BM_BareBulletStep500Bodies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBulletStep500Bodies50Triggers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStep500Bodies50Triggers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Ray casts through our layer (Physics::RaycastNonAlloc: layer mask, trigger rule, one hit per
-// collider, hit record with texture coordinates) against Bullet's own closest-hit rayTest on the
-// same world: a room of 2,000 colliders (boxes, spheres, capsules, triangle meshes, bodies).
-// Goal: ratio at most 1.3 and no heap allocation per cast.
+// collider, hit record with texture coordinates) against Bullet's own rayTest on a bare collision
+// world of the same shapes at the same poses, the layer mask given as Bullet's filter mask: a
+// room of 2,000 colliders (boxes, spheres, capsules, triangle meshes, bodies). Both sides cast
+// the same 256 rays in each round, interleaved round by round. Goal: ratio at most 1.3 and no
+// heap allocation per cast.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFilter.h"
 #include "support/AllocCounter.h"
+#include "support/BareBullet.h"
 
 namespace {
 
@@ -84,53 +87,45 @@ void BuildScene() {
   }
 }
 
-double g_bulletNs = 0;  // per cast, from the baseline
-
-void BM_BulletRayTest(benchmark::State& state) {
-  BuildScene();
-  btDiscreteDynamicsWorld* w = PhysicsWorld::Get().world();
-  const auto& rays = Rays();
-  size_t i = 0, hits = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const Ray& r = rays[i++ & 255];
-    btVector3 from(r.origin.x, r.origin.y, r.origin.z);
-    btVector3 to = from + btVector3(r.direction.x, r.direction.y, r.direction.z) * kRayLength;
-    btCollisionWorld::ClosestRayResultCallback cb(from, to);
-    w->rayTest(from, to, cb);
-    hits += cb.hasHit();
-    benchmark::DoNotOptimize(cb.m_hitPointWorld);
-  }
-  g_bulletNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-               static_cast<double>(state.iterations());
-  state.counters["ns_per_cast"] = g_bulletNs;
-  state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.counters["colliders"] = static_cast<double>(PhysicsWorld::Get().colliderCount());
-}
-BENCHMARK(BM_BulletRayTest);
-
+// One round: the 256 rays through our layer, then the same 256 through bare Bullet.
 void RunOurs(benchmark::State& state, int capacity, int mask) {
   BuildScene();
   const auto& rays = Rays();
+  bench::BareRayWorld bare(PhysicsWorld::Get().world());
   std::vector<RaycastHit> buffer(static_cast<size_t>(capacity));
-  size_t i = 0, hits = 0;
   for (int k = 0; k < 256; ++k) Physics::RaycastNonAlloc(rays[k], buffer, kRayLength, mask);  // warm-up
-  alloccount::Start();
-  auto t0 = std::chrono::steady_clock::now();
+  size_t hits = 0, bareHits = 0;
+  long long allocs = 0;
+  double ours = 0, bullet = 0;
   for (auto _ : state) {
-    hits += Physics::RaycastNonAlloc(rays[i++ & 255], buffer, kRayLength, mask) > 0;
-    benchmark::DoNotOptimize(buffer[0].point);
+    alloccount::Start();
+    auto t0 = std::chrono::steady_clock::now();
+    for (const Ray& r : rays) {
+      hits += Physics::RaycastNonAlloc(r, buffer, kRayLength, mask) > 0;
+      benchmark::DoNotOptimize(buffer[0].point);
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    allocs += alloccount::Stop();
+    for (const Ray& r : rays) {
+      btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+      btVector3 to = from + btVector3(r.direction.x, r.direction.y, r.direction.z).normalized() * kRayLength;
+      bareHits += capacity == 1 ? bare.Cast(from, to, mask) : bare.CastAll(from, to, mask) > 0;
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    ours += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    bullet += std::chrono::duration<double, std::nano>(t2 - t1).count();
   }
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-              static_cast<double>(state.iterations());
-  long long allocs = alloccount::Stop();
-  state.counters["ns_per_cast"] = ns;
-  state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.counters["allocs_per_cast"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
-  if (g_bulletNs > 0) state.counters["x_bullet"] = ns / g_bulletNs;
+  double casts = static_cast<double>(state.iterations()) * static_cast<double>(rays.size());
+  state.counters["ns_per_cast"] = ours / casts;
+  state.counters["bullet_ns_per_cast"] = bullet / casts;
+  state.counters["x_bullet"] = bullet > 0 ? ours / bullet : 0;
+  state.counters["hit_share"] = static_cast<double>(hits) / casts;
+  state.counters["bullet_hit_share"] = static_cast<double>(bareHits) / casts;
+  state.counters["allocs_per_cast"] = static_cast<double>(allocs) / casts;
+  state.counters["colliders"] = static_cast<double>(PhysicsWorld::Get().colliderCount());
 }
 
-// The pick ray: one-element buffer, every layer but "Ignore Raycast".
+// The pick ray: one-element buffer, every layer but "Ignore Raycast"; Bullet's closest hit.
 void BM_RaycastNonAlloc(benchmark::State& state) { RunOurs(state, 1, Physics::kDefaultRaycastLayers); }
 BENCHMARK(BM_RaycastNonAlloc);
 
@@ -138,7 +133,7 @@ BENCHMARK(BM_RaycastNonAlloc);
 void BM_RaycastNonAllocMasked(benchmark::State& state) { RunOurs(state, 1, ~(1 << 9)); }
 BENCHMARK(BM_RaycastNonAllocMasked);
 
-// Four hits per cast, nearest first.
+// Four hits per cast, nearest first; Bullet's all-hits callback (unsorted) as the baseline.
 void BM_RaycastNonAlloc4(benchmark::State& state) { RunOurs(state, 4, Physics::kDefaultRaycastLayers); }
 BENCHMARK(BM_RaycastNonAlloc4);
 

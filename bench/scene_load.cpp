@@ -1,6 +1,8 @@
-// Loading a generated scene of 1,000 objects (three components each: plain fields, a
-// reference plus a scene event, a built-in mesh) from JSON text, against parsing the same text
-// with nlohmann::json alone. Goal: the whole load under 20 ms.
+// Loading a generated scene of 100, 1,000 and 10,000 objects (three components each: plain
+// fields, a reference plus a scene event, a built-in mesh) from JSON text, against parsing the
+// same text with nlohmann::json alone, both in the same benchmark, interleaved round by round.
+// Unload of the loaded scene is timed in the same rounds. Goals: 1,000 objects under 20 ms;
+// per-object load and unload cost at 10,000 within 1.5x of that at 1,000.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,13 +53,12 @@ REGISTER_COMPONENT(BenchLink)
 
 namespace {
 
-constexpr int kGroups = 10;
-constexpr int kPerGroup = 99;  // + the group objects themselves: 1,000 objects
+constexpr int kGroups = 10;  // objects = kGroups * (perGroup + 1)
 
 std::string ObjPath(int g, int i) { return "Group" + std::to_string(g) + "/Obj" + std::to_string(i); }
 
-const std::string& SceneText() {
-  static const std::string text = [] {
+std::string MakeSceneText(int kPerGroup) {
+  {
     std::string s = "{\"objects\": [\n";
     for (int g = 0; g < kGroups; ++g) {
       s += "{\"name\": \"Group" + std::to_string(g) + "\", \"position\": [" + std::to_string(g * 10) +
@@ -76,35 +77,22 @@ const std::string& SceneText() {
       s += "]}" + std::string(g + 1 < kGroups ? ",\n" : "\n");
     }
     return s + "]}\n";
-  }();
-  return text;
+  }
 }
 
-double g_parseSeconds = 0;  // per iteration, from the baseline below
-
-void BM_ParseJsonOnly(benchmark::State& state) {
-  const std::string& text = SceneText();
-  double total = 0;
+void BM_LoadSceneVsParse(benchmark::State& state) {
+  const int perGroup = static_cast<int>(state.range(0)) / kGroups - 1;
+  const std::string text = MakeSceneText(perGroup);
+  eng::Engine::Shutdown();
+  double parse = 0, load = 0, unload = 0;
+  size_t objects = 0, errors = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    auto p0 = std::chrono::steady_clock::now();
     {
       auto doc = nlohmann::json::parse(text);  // parsed and freed, as the load does
       benchmark::DoNotOptimize(doc);
     }
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  g_parseSeconds = total / static_cast<double>(state.iterations());
-  state.counters["ms"] = g_parseSeconds * 1e3;
-  state.counters["KB"] = static_cast<double>(text.size()) / 1024.0;
-}
-BENCHMARK(BM_ParseJsonOnly)->Unit(benchmark::kMillisecond);
-
-void BM_LoadScene1000(benchmark::State& state) {
-  const std::string& text = SceneText();
-  eng::Engine::Shutdown();
-  double total = 0, unload = 0;
-  size_t objects = 0, errors = 0;
-  for (auto _ : state) {
+    auto p1 = std::chrono::steady_clock::now();
     eng::Scene* scene = eng::SceneManager::CreateEmptyScene("Bench");
     auto t0 = std::chrono::steady_clock::now();
     {
@@ -115,24 +103,27 @@ void BM_LoadScene1000(benchmark::State& state) {
       b.Resume();
       errors = b.errors().size();
     }
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.PauseTiming();
+    auto t1 = std::chrono::steady_clock::now();
     objects = 0;
     for (auto* r : scene->GetRootGameObjects()) objects += 1 + r->children().size();
-    // Not part of the load, but worth watching: unloading the same scene.
     auto u0 = std::chrono::steady_clock::now();
     eng::Engine::Shutdown();
-    unload += std::chrono::duration<double>(std::chrono::steady_clock::now() - u0).count();
-    state.ResumeTiming();
+    auto u1 = std::chrono::steady_clock::now();
+    parse += std::chrono::duration<double>(p1 - p0).count();
+    load += std::chrono::duration<double>(t1 - t0).count();
+    unload += std::chrono::duration<double>(u1 - u0).count();
   }
-  double per = total / static_cast<double>(state.iterations());
-  state.counters["ms"] = per * 1e3;
+  double n = static_cast<double>(state.iterations());
   state.counters["objects"] = static_cast<double>(objects);
   state.counters["errors"] = static_cast<double>(errors);
-  state.counters["unload_ms"] = unload / static_cast<double>(state.iterations()) * 1e3;
-  if (g_parseSeconds > 0) state.counters["x_parse"] = per / g_parseSeconds;
+  state.counters["parse_ms"] = parse / n * 1e3;
+  state.counters["load_ms"] = load / n * 1e3;
+  state.counters["unload_ms"] = unload / n * 1e3;
+  state.counters["load_us_per_object"] = objects ? load / n / static_cast<double>(objects) * 1e6 : 0;
+  state.counters["unload_us_per_object"] = objects ? unload / n / static_cast<double>(objects) * 1e6 : 0;
+  state.counters["x_parse"] = parse > 0 ? load / parse : 0;
 }
-BENCHMARK(BM_LoadScene1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSceneVsParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

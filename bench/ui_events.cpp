@@ -1,7 +1,8 @@
 // One UI frame (layout pass, hit test, pointer dispatch) over 20 panels of 25 laid-out rows
-// (500 buttons, 1000 graphics) with a finger sweeping across them, against a bare loop that
-// tests the same point against the same 1000 precomputed screen rectangles. A counting
-// operator new reports heap allocations per frame (goal: 0 once warm).
+// (500 buttons, 1000 graphics) with a finger sweeping across them: time per frame and, from a
+// counting operator new, heap allocations per frame (goal: 0 once warm). Like against like: the
+// UI's hit test alone (EventSystem::RaycastTop) against a bare loop testing the same point
+// against the same 1000 precomputed screen rectangles, topmost first, interleaved point by point.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -92,25 +93,31 @@ void BM_UiFrameWithSweepingFinger(benchmark::State& state) {
   for (auto _ : state) Board::Step(frame++);
   long long allocs = alloccount::Stop();
 
-  auto t0 = std::chrono::steady_clock::now();
-  int hits = 0;
-  const int bareRounds = 20000;
-  for (int i = 0; i < bareRounds; ++i) {
+  int hits = 0, bareHits = 0;
+  double ours = 0, bare = 0;
+  const int rounds = 20000;
+  for (int i = 0; i < rounds; ++i) {
     Vector2 p = Board::Finger(i);
+    auto t0 = std::chrono::steady_clock::now();
+    hits += EventSystem::RaycastTop(p).gameObject.Get() != nullptr;
+    auto t1 = std::chrono::steady_clock::now();
     for (int k = static_cast<int>(rects.size()) - 1; k >= 0; --k)
       if (rects[k].Contains(p)) {
-        ++hits;
+        ++bareHits;
         break;
       }
+    auto t2 = std::chrono::steady_clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    bare += std::chrono::duration<double>(t2 - t1).count();
   }
-  benchmark::DoNotOptimize(hits);
-  double bare = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / bareRounds;
+  benchmark::DoNotOptimize(bareHits);
   state.counters["graphics"] = static_cast<double>(rects.size());
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
-  state.counters["bare_hit_test_us"] = bare * 1e6;
-  state.counters["frame_over_bare_hit_test"] =
-      benchmark::Counter(bare * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
-                                                                              benchmark::Counter::kInvert);
+  state.counters["hit_test_us"] = ours / rounds * 1e6;
+  state.counters["bare_hit_test_us"] = bare / rounds * 1e6;
+  state.counters["hit_test_x_bare"] = bare > 0 ? ours / bare : 0;
+  state.counters["hit_share"] = static_cast<double>(hits) / rounds;
+  state.counters["bare_hit_share"] = static_cast<double>(bareHits) / rounds;
 }
 BENCHMARK(BM_UiFrameWithSweepingFinger)->Unit(benchmark::kMicrosecond);
 

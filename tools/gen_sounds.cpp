@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/storage/AtomicFile.h"
+#include "tools/WavFile.h"
 
 namespace {
 
@@ -307,35 +308,53 @@ Buffer Coin() {
   return b;
 }
 
+// A soft step on a floor: a low thump and a short brushed scuff; `seed` varies the two feet.
+Buffer Footstep(uint32_t seed, double pitch) {
+  Buffer b = Make(0.16);
+  Noise n(seed);
+  LowPass thump(220 * pitch), scuff(2400 * pitch);
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = T(i);
+    double x = n.Next();
+    b[i] = 1.4 * thump(x) * std::exp(-t / 0.025) + 0.35 * (scuff(x) - thump(x)) * std::exp(-t / 0.012) +
+           0.3 * std::sin(2 * kPi * 70 * pitch * t) * std::exp(-t / 0.03);
+  }
+  FadeEnds(b, 0.001, 0.02);
+  Normalize(b, 0.5);
+  return b;
+}
+Buffer FootstepA() { return Footstep(301, 1.0); }
+Buffer FootstepB() { return Footstep(302, 0.9); }
+
+// A short bright blip for each step of a task's progress.
+Buffer TaskTick() {
+  Buffer b = Make(0.12);
+  AddNote(b, 0.0, 0.12, Pluck(Midi(86), 0.6), Decay(0.035, 0.001), false);  // D6
+  AddNote(b, 0.03, 0.09, Pluck(Midi(93), 0.4), Decay(0.03, 0.001), false);  // A6
+  FadeEnds(b, 0.0005, 0.01);
+  Normalize(b, 0.45);
+  return b;
+}
+
+// The complete panel's cheer: a rising major arpeggio with a sparkle on top.
+Buffer Celebration() {
+  Buffer b = Make(1.1);
+  const double notes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
+  for (int i = 0; i < 4; ++i) AddNote(b, i * 0.09, 0.9, Pluck(Midi(notes[i]), 0.8), Decay(0.35), false);
+  Noise n(401);
+  for (int k = 0; k < 12; ++k) {
+    double start = 0.35 + 0.05 * k;
+    double f = Midi(96 + (k * 5) % 12);
+    AddNote(b, start, 0.25, [f](double t) { return std::sin(2 * kPi * f * t); }, Decay(0.05, 0.001), false);
+  }
+  FadeEnds(b);
+  Normalize(b, 0.6);
+  return b;
+}
+
 // [SECTION] output
 
-std::string Wav(const Buffer& b) {
-  auto u32 = [](std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-  };
-  auto u16 = [](std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xff);
-    s += static_cast<char>(v >> 8);
-  };
-  const uint32_t dataBytes = static_cast<uint32_t>(b.size() * 2);
-  std::string s = "RIFF";
-  u32(s, 36 + dataBytes);
-  s += "WAVEfmt ";
-  u32(s, 16);
-  u16(s, 1);  // PCM
-  u16(s, 1);  // mono
-  u32(s, kRate);
-  u32(s, kRate * 2);
-  u16(s, 2);
-  u16(s, 16);
-  s += "data";
-  u32(s, dataBytes);
-  for (double x : b) {
-    long v = std::lround(std::clamp(x, -1.0, 1.0) * 32767.0);
-    u16(s, static_cast<uint16_t>(static_cast<int16_t>(v)));
-  }
-  return s;
-}
+std::string Wav(const Buffer& b) { return tools::WavBytes(b, kRate); }
 
 }  // namespace
 
@@ -351,6 +370,8 @@ int main(int argc, char** argv) {
       {"level_complete.wav", LevelComplete}, {"bg_music.wav", BackgroundMusic},
       {"paint_roller.wav", PaintRoller},     {"water_spray.wav", WaterSpray},
       {"tile_place.wav", TilePlace},         {"coin.wav", Coin},
+      {"footstep_a.wav", FootstepA},         {"footstep_b.wav", FootstepB},
+      {"task_tick.wav", TaskTick},           {"celebration.wav", Celebration},
   };
   int failures = 0;
   for (const Item& it : items) {

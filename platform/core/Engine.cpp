@@ -20,12 +20,13 @@ bool Engine::headless = true;
 
 namespace {
 
-// A list of components walked once per frame. Removal during a walk leaves a hole that is
-// compacted after the walk, so the walk never sees a freed component and order stays stable.
+// A list of components walked once per frame. Removal leaves a hole (O(1)); holes are compacted
+// after a walk, or once they are half the list, so the walk never sees a freed component, order
+// stays stable, and removing n components costs O(n) in all, not O(n) each.
 struct TickList {
   std::vector<Component*> items;
   int walking = 0;
-  bool holes = false;
+  size_t holes = 0;
   void Compact(int Component::*slot) {
     if (!holes || walking) return;
     size_t w = 0;
@@ -36,7 +37,7 @@ struct TickList {
         ++w;
       }
     items.resize(w);
-    holes = false;
+    holes = 0;
   }
 };
 
@@ -143,10 +144,10 @@ void RemoveFrom(TickList& list, Component* c, int Component::*slot) {
   if (i < 0) return;
   if (i < static_cast<int>(list.items.size()) && list.items[i] == c) {
     list.items[i] = nullptr;
-    list.holes = true;
+    ++list.holes;
   }
   c->*slot = -1;
-  list.Compact(slot);
+  if (list.holes * 2 > list.items.size()) list.Compact(slot);
 }
 
 void RunInvokes() {

@@ -71,7 +71,32 @@ void RecordLoadErrors(std::vector<std::string> errors) { LastErrors() = std::mov
 struct SceneBuilder::Scope {
   std::string file;
   std::vector<std::pair<std::string, GameObject*>> roots;  // names as written in the file
+  std::unordered_map<std::string, GameObject*> rootIndex;  // first root of each name
+  // Per parent, its first child of each name: a reference is a hashed lookup, not a scan of
+  // the siblings (a scene of n objects with n references would load in O(n^2)). Filled from
+  // one scan per parent; a name missing from it is looked up by scan, so children added or
+  // renamed since are still found.
+  std::unordered_map<const GameObject*, std::unordered_map<std::string, Ref<GameObject>>> childIndex;
   Scope* outer = nullptr;  // the file that copied this template ("~/" paths), none at the top
+
+  void AddRoot(GameObject* go) {
+    roots.emplace_back(go->name, go);
+    rootIndex.try_emplace(go->name, go);
+  }
+
+  GameObject* Child(GameObject* parent, std::string_view name) {
+    auto [it, made] = childIndex.try_emplace(parent);
+    auto& index = it->second;
+    if (made)
+      for (auto& ch : parent->children()) index.try_emplace(ch->name, Ref<GameObject>(ch.get()));
+    auto hit = index.find(std::string(name));
+    GameObject* c = hit != index.end() ? hit->second.Get() : nullptr;
+    if (c && c->parentObject() == parent && c->name == name) return c;
+    Transform* t = parent->transform()->Find(name);
+    if (!t) return nullptr;
+    index[std::string(name)] = Ref<GameObject>(t->gameObject());
+    return t->gameObject();
+  }
 };
 
 struct SceneBuilder::Pending {
@@ -133,8 +158,11 @@ class SceneBuilder::Context : public ReadContext {
     }
     size_t slash = path.find('/');
     std::string first = path.substr(0, slash);
-    for (auto& [n, g] : scope_.roots)
-      if (n == first) return slash == std::string::npos ? g : Below(g, std::string_view(path).substr(slash + 1), path);
+    auto root = scope_.rootIndex.find(first);
+    if (root != scope_.rootIndex.end()) {
+      GameObject* g = root->second;
+      return slash == std::string::npos ? g : Below(g, std::string_view(path).substr(slash + 1), path);
+    }
     throw DataError("no object " + Quote(path) + " (no root object " + Quote(first) + " in this file)");
   }
 
@@ -153,13 +181,13 @@ class SceneBuilder::Context : public ReadContext {
   }
 
  private:
-  static GameObject* Below(GameObject* g, std::string_view rest, const std::string& whole) {
-    Transform* cur = g->transform();
+  GameObject* Below(GameObject* g, std::string_view rest, const std::string& whole) {
+    GameObject* cur = g;
     std::string walked = g->name;
     while (!rest.empty()) {
       size_t slash = rest.find('/');
       std::string_view part = rest.substr(0, slash);
-      Transform* next = cur->Find(part);
+      GameObject* next = scope_.Child(cur, part);
       if (!next)
         throw DataError("no object " + Quote(whole) + " (" + Quote(walked) + " has no child " +
                         Quote(std::string(part)) + ")");
@@ -167,7 +195,7 @@ class SceneBuilder::Context : public ReadContext {
       cur = next;
       rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     }
-    return cur->gameObject();
+    return cur;
   }
 
   SceneBuilder& b_;
@@ -219,7 +247,7 @@ void SceneBuilder::AddScene(const Json& doc, const std::string& file, Scene& int
   }
   for (auto& node : *objects) {
     if (GameObject* go = CreateObject(node, nullptr, &into, scope, "", 0)) {
-      scope.roots.emplace_back(go->name, go);
+      scope.AddRoot(go);
       roots_.emplace_back(go);
     }
   }
@@ -232,7 +260,7 @@ GameObject* SceneBuilder::AddTemplate(const Prefab& prefab, Scene* scene, Transf
   GameObject* go = CreateObject(prefab.root, parent, scene, scope, "", 1);
   expanding_.pop_back();
   if (go) {
-    scope.roots.emplace_back(go->name, go);
+    scope.AddRoot(go);
     roots_.emplace_back(go);
   }
   return go;
@@ -453,15 +481,17 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
                            " contains a copy of itself)");
     return nullptr;
   }
-  scopes_.push_back({AssetDatabase::DisplayPath(prefab->path), {}, &scope});
+  scopes_.emplace_back();
   Scope& inner = scopes_.back();
+  inner.file = AssetDatabase::DisplayPath(prefab->path);
+  inner.outer = &scope;
   // Only the template's own tree: what the copy adds below it is the outer file's and may copy
   // the same template again.
   expanding_.push_back(prefab->path);
   GameObject* go = CreateObject(prefab->root, parent, scene, inner, "", depth + 1);
   expanding_.pop_back();
   if (!go) return nullptr;
-  inner.roots.emplace_back(go->name, go);
+  inner.AddRoot(go);
   if (!label.empty()) go->name = label;
   path = Join(parentPath, go->name);
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/core/Engine.h"
+#include "platform/core/HookOrder.h"
 
 namespace eng::sdk {
 
@@ -61,7 +62,7 @@ void MainThread::Install() {
     q.main = std::this_thread::get_id();
   }
   // Before the UI dispatch of the same stage, so a handler's UI changes are seen this frame.
-  Engine::AddHook(Stage::Input, [] { Drain(); }, -100);
+  Engine::AddHook(Stage::Input, [] { Drain(); }, hook_order::kMainThreadQueue);
   // Calls queued for a world that is gone must not run in the next one.
   Engine::AddShutdownHook([] {
     Queue& qq = Q();

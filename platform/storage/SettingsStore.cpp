@@ -79,7 +79,8 @@ nlohmann::json Recover(const std::string& text) {
     if (!line.empty() && line.back() == '}') line.remove_suffix(1);
     nlohmann::json one = nlohmann::json::parse("{" + std::string(line) + "}", nullptr, false);
     if (one.is_discarded() || !one.is_object() || one.size() != 1) continue;
-    const auto& item = *one.items().begin();
+    // An iterator of the object itself: items() hands out a proxy that dies with the statement.
+    auto item = one.begin();
     if (item.value().is_structured()) continue;
     kept[item.key()] = item.value();
   }

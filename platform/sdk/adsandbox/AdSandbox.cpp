@@ -10,6 +10,7 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
+#include "platform/core/HookOrder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/AssetDatabase.h"
@@ -259,7 +260,7 @@ AdSandbox& AdSandbox::Get() {
   return s;
 }
 
-AdSandbox::AdSandbox() : opt_(DefaultSandboxOptions()), rng_(opt_.seed) {}
+AdSandbox::AdSandbox() : opt_(DefaultSandboxOptions()) { Reseed(); }
 
 AdSandbox::~AdSandbox() { StopWorker(); }
 
@@ -343,7 +344,7 @@ void AdSandbox::Install() {
   done = true;
   MainThread::Install();
   // Ahead of the main-thread queue in the same stage: this frame's events are handled this frame.
-  Engine::AddHook(Stage::Input, [] { Get().Tick(); }, -200);
+  Engine::AddHook(Stage::Input, [] { Get().Tick(); }, hook_order::kAdSandbox);
   Engine::AddShutdownHook([] { Get().Reset(); });
 }
 
@@ -362,7 +363,7 @@ void AdSandbox::Reset() {
   pending_.clear();
   history_.clear();
   seq_ = 0;
-  rng_.seed(opt_.seed);
+  Reseed();
 }
 
 void AdSandbox::Configure(const SandboxOptions& o) {
@@ -395,14 +396,20 @@ void AdSandbox::SetSink(AdNet n, Sink s) { sinks_[static_cast<int>(n)] = std::mo
 
 // [SECTION] draws
 
-double AdSandbox::Draw() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); }
+void AdSandbox::Reseed() {
+  for (int i = 0; i < 2; ++i) rng_[i].seed(opt_.seed * 2 + static_cast<uint64_t>(i));
+}
 
-double AdSandbox::Between(double a, double b) { return b <= a ? a : a + (b - a) * Draw(); }
+double AdSandbox::Draw(AdNet n) {
+  return std::uniform_real_distribution<double>(0.0, 1.0)(rng_[static_cast<int>(n)]);
+}
+
+double AdSandbox::Between(AdNet n, double a, double b) { return b <= a ? a : a + (b - a) * Draw(n); }
 
 std::string AdSandbox::PickNetwork(AdNet n) {
   const auto& list = opt_.Of(n).networks;
   if (list.empty()) return n == AdNet::Max ? "AppLovin" : "ironSource";
-  std::size_t i = static_cast<std::size_t>(Draw() * static_cast<double>(list.size()));
+  std::size_t i = static_cast<std::size_t>(Draw(n) * static_cast<double>(list.size()));
   return list[std::min(i, list.size() - 1)];
 }
 
@@ -412,7 +419,7 @@ AdInfo AdSandbox::MakeInfo(AdNet n, AdFormat f, const std::string& unit, const s
   i.format = f;
   i.placement = placement;
   i.networkName = PickNetwork(n);
-  i.revenue = Between(opt_.Of(n).revenueMin, opt_.Of(n).revenueMax);
+  i.revenue = Between(n, opt_.Of(n).revenueMin, opt_.Of(n).revenueMax);
   i.latencyMillis = static_cast<long>(latency * 1000 + 0.5);
   return i;
 }
@@ -463,9 +470,9 @@ void AdSandbox::Load(AdNet n, AdFormat f, const std::string& unit) {
   }
   u.st.loading = true;
   const FormatOptions& fo = opt_.Of(n).Of(f);
-  double latency = Between(fo.loadLatencyMin, fo.loadLatencyMax);
-  bool failed = Draw() < fo.loadFailure;
-  bool filled = !failed && Draw() < fo.fill;
+  double latency = Between(n, fo.loadLatencyMin, fo.loadLatencyMax);
+  bool failed = Draw(n) < fo.loadFailure;
+  bool filled = !failed && Draw(n) < fo.fill;
   AdEvent ev;
   ev.net = n;
   ev.format = f;
@@ -526,7 +533,7 @@ void AdSandbox::Show(AdNet n, AdFormat f, const std::string& unit, const std::st
     return;
   }
   u->st.ready = false;
-  if (Draw() < opt_.Of(n).Of(f).displayFailure) {
+  if (Draw(n) < opt_.Of(n).Of(f).displayFailure) {
     ev.error = {adcode::kDisplayFailed, "display failed", 0};
     Schedule(0, ev);
     return;
@@ -538,10 +545,10 @@ void AdSandbox::Show(AdNet n, AdFormat f, const std::string& unit, const std::st
   ad.unit = unit;
   ad.info = MakeInfo(n, f, unit, placement, 0);
   ad.openedAt = Time::realtimeD;
-  double r = Draw();
+  double r = Draw(n);
   ad.rewardPlan = f != AdFormat::Rewarded ? 0 : r < no.rewardBeforeClose ? 1 : r < no.rewardBeforeClose + no.rewardAfterClose ? 2 : 0;
-  ad.duplicate = ad.rewardPlan != 0 && Draw() < no.duplicateReward;
-  bool missing = Draw() < no.missingEvent;
+  ad.duplicate = ad.rewardPlan != 0 && Draw(n) < no.duplicateReward;
+  bool missing = Draw(n) < no.missingEvent;
   shown_ = ad;
   if (!missing) {
     AdEvent d = ev;
@@ -648,9 +655,9 @@ void AdSandbox::LoadBanner(AdNet n, const std::string& unit, const BannerSpec& s
   u.st.loading = true;
   ++u.st.requests;
   const FormatOptions& fo = opt_.Of(n).banner;
-  double latency = Between(fo.loadLatencyMin, fo.loadLatencyMax);
-  bool failed = Draw() < fo.loadFailure;
-  bool filled = !failed && Draw() < fo.fill;
+  double latency = Between(n, fo.loadLatencyMin, fo.loadLatencyMax);
+  bool failed = Draw(n) < fo.loadFailure;
+  bool filled = !failed && Draw(n) < fo.fill;
   std::string network = PickNetwork(n);
   AdEvent ev;
   ev.net = n;
@@ -745,7 +752,8 @@ std::string AdSandbox::StateText() const {
     if (ns.units.empty()) s += "    no ad units yet\n";
     for (auto& [k, u] : ns.units) {
       s += "    " + std::string(AdFormatName(u.st.format)) + " " + (u.st.unit.empty() ? "(default)" : u.st.unit) +
-           ": " + (u.st.ready ? "ready" : u.st.loading ? "loading" : "idle") + ", last " + u.st.lastResult +
+           ": " + (u.st.loading ? "loading" : u.st.ready || (u.st.format == AdFormat::Banner && u.st.lastResult == "loaded") ? "ready" : "idle") +
+           ", last " + u.st.lastResult +
            ", fill " + std::to_string(u.st.fills) + "/" + std::to_string(u.st.requests) + "\n";
     }
   }

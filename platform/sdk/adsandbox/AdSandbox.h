@@ -229,15 +229,18 @@ class AdSandbox {
   void WorkerLoop();
   void StartWorker();
   void StopWorker();
-  double Draw();  // [0, 1)
-  double Between(double a, double b);
+  // Each network draws from its own stream, so the order in which the game talks to the two
+  // networks does not change what either one does.
+  double Draw(AdNet n);  // [0, 1)
+  double Between(AdNet n, double a, double b);
   std::string PickNetwork(AdNet n);
   AdInfo MakeInfo(AdNet n, AdFormat f, const std::string& unit, const std::string& placement, double latency);
   void SetAppPaused(bool paused);
+  void Reseed();
   void Reset();
 
   SandboxOptions opt_;
-  std::mt19937_64 rng_;
+  std::mt19937_64 rng_[2];
   NetState nets_[2];
   std::vector<BannerState> banners_;
   std::optional<ShownAd> shown_;

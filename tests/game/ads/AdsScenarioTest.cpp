@@ -16,12 +16,13 @@ namespace {
 
 const std::string kDir = std::string(VOSTREL_SOURCE_DIR) + "/tests/game/ads/";
 
-// Runs the program headless on a fresh data folder; the exit status and the dump lines.
+// Runs the program headless on a fresh data folder; the exit status and the dump lines. The ad
+// sandbox never fills, so these runs see the facade's own decisions and its fallbacks.
 int RunProgram(const std::string& scene, const std::string& script, const std::string& extra,
         std::vector<nlohmann::json>& dumps) {
   std::string dataDir = gametest::FreshDataDir("ads_" + script);
   std::string cmd = std::string(VOSTREL_BIN) + " --headless --scene " + scene + " --data-dir " + dataDir +
-                    " --script " + kDir + script + " " + extra + " 2>/dev/null";
+                    " --script " + kDir + script + " --ad-fill 0 " + extra + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   if (!pipe) return -1;
   std::array<char, 1 << 16> buf{};

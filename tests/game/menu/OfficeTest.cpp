@@ -106,7 +106,8 @@ TEST_F(Office, ALockedRowIgnoresTheClickAndAnOpenOneIsAcceptedIntoItsJob) {
 
 TEST_F(Office, TheControlsRestWhileTheMailPanelIsOpen) {
   Enter(-1);
-  gametest::Seconds(0.5);
+  // The office cut-scene holds the controls first; they come back a second after it ends.
+  gametest::Seconds(10.5);
   CanvasGroup* controls = UIManager::Instance()->controls.Get();
   ASSERT_TRUE(controls->interactable);
   OpenMails();

@@ -16,6 +16,7 @@
 #include "game/interaction/TaskManager.h"
 #include "game/interaction/TaskUIData.h"
 #include "game/support/GameTestSupport.h"
+#include "game/support/RunScript.h"
 #include "platform/core/GameObject.h"
 #include "platform/storage/SettingsStore.h"
 
@@ -36,12 +37,7 @@ struct House1 : ::testing::Test {
 
   // Runs the script to its end (or a frame cap); the runner's exit code, -1 at the cap.
   int Play(int maxFrames = 60 * 300) {
-    for (int i = 0; i < maxFrames && !runner.Finished(); ++i) {
-      runner.BeforeFrame();
-      if (runner.Finished()) break;
-      eng::Engine::Step(gametest::kFrame);
-    }
-    return runner.Finished() ? runner.ExitCode() : -1;
+    return gametest::RunScript(runner, maxFrames);
   }
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/ScenarioRunner.h"
 #include "game/support/GameTestSupport.h"
+#include "game/support/RunScript.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -40,12 +41,7 @@ struct Inspect : ::testing::Test {
   int Play(const std::string& script, int maxFrames = 60 * 60) {
     std::string err;
     EXPECT_TRUE(runner.LoadText(script, "t.txt", err)) << err;
-    for (int i = 0; i < maxFrames && !runner.Finished(); ++i) {
-      runner.BeforeFrame();
-      if (runner.Finished()) break;
-      eng::Engine::Step(gametest::kFrame);
-    }
-    return runner.Finished() ? runner.ExitCode() : -1;
+    return gametest::RunScript(runner, maxFrames);
   }
 };
 

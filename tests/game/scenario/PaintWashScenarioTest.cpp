@@ -12,6 +12,7 @@
 #include "game/interaction/MeshData.h"
 #include "game/interaction/TotalPaintables_.h"
 #include "game/support/GameTestSupport.h"
+#include "game/support/RunScript.h"
 #include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/paint/ChannelCounter.h"
@@ -26,12 +27,7 @@ struct PaintWashJobs : ::testing::TestWithParam<const char*> {
   ScenarioRunner runner;
   void TearDown() override { eng::Engine::Shutdown(); }
   int Play(int maxFrames = 60 * 300) {
-    for (int i = 0; i < maxFrames && !runner.Finished(); ++i) {
-      runner.BeforeFrame();
-      if (runner.Finished()) break;
-      eng::Engine::Step(gametest::kFrame);
-    }
-    return runner.Finished() ? runner.ExitCode() : -1;
+    return gametest::RunScript(runner, maxFrames);
   }
 };
 

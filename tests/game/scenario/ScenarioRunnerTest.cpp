@@ -8,6 +8,7 @@
 
 #include "app/ScenarioRunner.h"
 #include "game/support/GameTestSupport.h"
+#include "game/support/RunScript.h"
 #include "platform/storage/SettingsStore.h"
 
 namespace {
@@ -22,12 +23,7 @@ struct Runner : ::testing::Test {
   }
   void TearDown() override { eng::Engine::Shutdown(); }
   int Play(int maxFrames = 2000) {
-    for (int i = 0; i < maxFrames && !runner.Finished(); ++i) {
-      runner.BeforeFrame();
-      if (runner.Finished()) break;
-      eng::Engine::Step(gametest::kFrame);
-    }
-    return runner.Finished() ? runner.ExitCode() : -1;
+    return gametest::RunScript(runner, maxFrames);
   }
 };
 

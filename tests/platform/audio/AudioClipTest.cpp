@@ -13,9 +13,9 @@ namespace {
 
 using namespace eng;
 
+// Not from __FILE__: a compiler cache may turn it into a path relative to the build folder.
 std::string HereData(const std::string& file) {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/data/" + file;
+  return std::string(VOSTREL_TESTS) + "/platform/audio/data/" + file;
 }
 
 // The sounds gen_sounds writes; game scene data names them.

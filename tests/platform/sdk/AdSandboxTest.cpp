@@ -323,5 +323,44 @@ TEST_F(SandboxFixture, TheSameSeedGivesTheSameEventsAndAnotherSeedOthers) {
   EXPECT_NE(a, c);
 }
 
+std::vector<std::string> OneNetwork(const std::vector<std::string>& history, const std::string& net) {
+  std::vector<std::string> out;
+  for (auto& l : history)
+    if (l.find(" " + net + " ") != std::string::npos) out.push_back(l);
+  return out;
+}
+
+TEST_F(SandboxFixture, TheOrderInWhichTheGameAsksTheNetworksChangesNeitherNetwork) {
+  auto run = [&](bool maxFirst) {
+    Engine::Shutdown();
+    MaxSdk::ResetForTests();
+    IronSource::ResetForTests();
+    SceneManager::CreateEmptyScene("Test");
+    SandboxOptions o = DefaultSandboxOptions();
+    o.seed = 3;
+    o.max.interstitial.fill = o.levelplay.interstitial.fill = 0.5;
+    AdSandbox::Get().Configure(o);
+    MaxSdk::SetSdkKey("k");
+    MaxSdk::InitializeSdk();
+    IronSource::Agent()->init("abc");
+    Seconds(1);
+    for (int i = 0; i < 10; ++i) {
+      if (maxFirst) MaxSdk::LoadInterstitial("inter");
+      IronSource::Agent()->loadInterstitial();
+      if (!maxFirst) MaxSdk::LoadInterstitial("inter");
+      Seconds(2.5);
+      if (MaxSdk::IsInterstitialReady("inter")) MaxSdk::ShowInterstitial("inter");
+      Seconds(7);
+      if (IronSource::Agent()->isInterstitialReady()) IronSource::Agent()->showInterstitial();
+      Seconds(7);
+    }
+    return AdSandbox::Get().History();
+  };
+  auto a = run(true), b = run(false);
+  EXPECT_EQ(OneNetwork(a, "max"), OneNetwork(b, "max"));
+  EXPECT_EQ(OneNetwork(a, "levelplay"), OneNetwork(b, "levelplay"));
+  EXPECT_GT(OneNetwork(a, "max").size(), 10u);
+}
+
 }  // namespace
 }  // namespace sdktest

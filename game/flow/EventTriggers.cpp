@@ -1,0 +1,7 @@
+#include "game/flow/EventTriggers.h"
+
+REGISTER_COMPONENT(EventTriggers)
+    .field("OnAwakeEvent", &EventTriggers::OnAwakeEvent)
+    .field("OnEnableEvent", &EventTriggers::OnEnableEvent)
+    .field("OnDisableEvent", &EventTriggers::OnDisableEvent)
+    .field("OnStartEvent", &EventTriggers::OnStartEvent);

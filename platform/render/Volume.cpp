@@ -1,0 +1,10 @@
+#include "platform/render/Volume.h"
+
+namespace eng {
+
+REGISTER_COMPONENT(Volume)
+    .field("weight", &Volume::weight)
+    .field("priority", &Volume::priority)
+    .field("isGlobal", &Volume::isGlobal);
+
+}  // namespace eng
