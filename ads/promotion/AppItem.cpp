@@ -1,4 +1,5 @@
 #include "ads/promotion/AppItem.h"
+#include "platform/data/Registry.h"
 
 const char* InHouseName(InHouse k) {
   switch (k) {

@@ -22,6 +22,7 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/ui/AspectRatioFitter.h"
+#include "platform/data/Registry.h"
 
 std::string CrossPromoController::storePage = "https://play.google.com/store/apps/details";
 std::string CrossPromoController::productName = "Vostrel";

@@ -3,6 +3,7 @@
 #include "ads/mediation/InHouseHooks.h"
 #include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
+#include "platform/data/Registry.h"
 
 eng::Ref<IH_AdsManager> IH_AdsManager::instance;
 

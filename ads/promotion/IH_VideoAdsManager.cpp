@@ -12,6 +12,7 @@
 #include "platform/net/Http.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/data/Registry.h"
 
 eng::Ref<IH_VideoAdsManager> IH_VideoAdsManager::instance;
 
