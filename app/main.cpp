@@ -13,6 +13,8 @@
 
 #include "ads/mediation/AddIds.h"
 #include "app/AdsConfigServer.h"
+#include "app/PromoServer.h"
+#include "ads/promotion/Utils.h"
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
 #include "platform/Boot.h"
@@ -188,6 +190,11 @@ int main(int argc, char** argv) {
   }
 
   SetUpAdsConfig(opt);
+  {
+    // The in-house placements' catalogues and pictures, served like the ad configuration.
+    std::string root = opt.assetsDir.empty() ? AssetDatabase::DefaultRoot() : opt.assetsDir;
+    Utils::SetPromoHost(PromoServer::Start(root + "/promo"));
+  }
 
   BootOptions boot;
   boot.assetsRoot = opt.assetsDir;
@@ -250,6 +257,7 @@ int main(int argc, char** argv) {
   Engine::SendApplicationQuit();
   Engine::Shutdown();
   AdsConfigServer::Stop();
+  PromoServer::Stop();
   Renderer::Shutdown();
   if (windowed) Window::Close();
   int code = opt.script.empty() ? 0 : runner.ExitCode();
