@@ -18,6 +18,7 @@
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
 #include "platform/Boot.h"
+#include "platform/core/BuildKind.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Log::SetForceOn(opt.devLogs);
+  BuildKind::SetDeveloper(opt.developer);
   if (opt.online) Reachability::SetOverride(true);
   if (opt.checkAssets) return CheckAssetsCommand(opt);
   for (auto& [key, value] : opt.serviceSettings) {
