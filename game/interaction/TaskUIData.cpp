@@ -21,10 +21,12 @@ void TaskUIData::CheckTaskCompletion(int taskIndexInList) {
   }
 }
 
+// Every row's description widget has the same name, so the row's own name goes in front: two
+// rows must not report the same event.
 std::string TaskUIData::RowName() const {
   const eng::Text* t = taskDescriptionText.Get();
   if (!t) return "null";
-  return t->gameObject()->name + " (Text)";
+  return gameObject()->name + " " + t->gameObject()->name + " (Text)";
 }
 
 REGISTER_COMPONENT(TaskUIData)

@@ -49,6 +49,9 @@ TEST(PlaythroughAnalytics, TheGamesEventsWaitOfflineAndReachTheCollectorOnTheNex
                           [](const std::string& n) { return n.rfind("Task_", 0) == 0 && n.size() > 10 &&
                                                             n.compare(n.size() - 10, 10, "_Completed") == 0; }),
             2);  // House_1's two task lines
+  // one event per row, told apart by the row
+  EXPECT_TRUE(has(offline, "Task_Row1_Description__Text__Completed"));
+  EXPECT_TRUE(has(offline, "Task_Row2_Description__Text__Completed"));
 
   testsupport::OtlpCollector col;
   std::string script = dataDir + "/flush.txt";

@@ -88,8 +88,8 @@ TEST_F(WholeGame, FromTheSplashThroughTheFirstJobToTheSecondAndHome) {
   ASSERT_EQ(SceneManager::NameOfBuildIndex(0), "Splash");
   ASSERT_EQ(Play(runner), 0) << runner.FailureText();
 
-  EXPECT_EQ(scenesSeen, (std::vector<std::string>{"Splash", "MainMenu", "Office", "House_1", "House_2",
-                                                   "House_2_Env", "MainMenu"}));
+  EXPECT_EQ(scenesSeen, (std::vector<std::string>{"Splash", "MainMenu", "Office", "House_1", "House_1_Env",
+                                                   "House_2", "House_2_Env", "MainMenu"}));
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "MainMenu");
 
   // The settings keys the game wrote on the way.
