@@ -16,7 +16,7 @@
 #include "platform/ui/Mask.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/RichText.h"
+#include "platform/render/RichText.h"
 #include "platform/ui/Text.h"
 
 namespace eng {

@@ -1,7 +1,7 @@
 // Text markup: what is drawn and in which colour, and markup that is not ours staying as written.
 #include <gtest/gtest.h>
 
-#include "platform/ui/RichText.h"
+#include "platform/render/RichText.h"
 
 namespace {
 

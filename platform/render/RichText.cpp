@@ -1,4 +1,4 @@
-#include "platform/ui/RichText.h"
+#include "platform/render/RichText.h"
 
 #include <cctype>
 #include <cstdlib>
