@@ -9,7 +9,7 @@ const char* UsageText() {
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
          "               [--dev-logs] [--online] [--check-assets] [--ads-config URL|FILE|none]\n"
-         "               [--collector URL] [--service KEY=VALUE]\n"
+         "               [--collector URL] [--service KEY=VALUE] [--dev]\n"
          "               [--push-token TEXT] [--push-message SENDER]\n"
          "               [--ad-sandbox FILE] [--ad-set PATH=VALUE]... [--ad-fill F] [--help]\n";
 }
@@ -44,6 +44,7 @@ std::string HelpText(const std::vector<std::string>& scenes) {
          "  --size WxH          window or screenshot size, 64 to 8192 (default 1280x720)\n"
          "  --quality 0-2       graphics level: 0 low, 1 medium, 2 high (default: chosen\n"
          "                      on the first start and then kept in the settings)\n"
+         "  --dev               developer build: the main menu offers the ads test panel\n"
          "  --dev-logs          keep the log on for the whole run (the game turns it off on\n"
          "                      its first frame)\n"
          "  --online            take the network as reachable whatever the probe says (no\n"
@@ -84,6 +85,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       o.headless = true;
     } else if (a == "--check-assets") {
       o.checkAssets = true;
+    } else if (a == "--dev") {
+      o.developer = true;
     } else if (a == "--dev-logs") {
       o.devLogs = true;
     } else if (a == "--online") {

@@ -8,6 +8,7 @@
 struct Options {
   bool headless = false;
   bool checkAssets = false;
+  bool developer = false;     // developer build: tools a player never sees (the ads test panel)
   bool devLogs = false;       // keep the platform log on whatever the game asks
   bool online = false;        // the network counts as reachable (no offline prompt)
   std::string scene;          // start here instead of the build's first scene

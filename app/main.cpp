@@ -13,9 +13,12 @@
 
 #include "ads/mediation/AddIds.h"
 #include "app/AdsConfigServer.h"
+#include "app/PromoServer.h"
+#include "ads/promotion/Utils.h"
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
 #include "platform/Boot.h"
+#include "platform/core/BuildKind.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Log::SetForceOn(opt.devLogs);
+  BuildKind::SetDeveloper(opt.developer);
   if (opt.online) Reachability::SetOverride(true);
   if (opt.checkAssets) return CheckAssetsCommand(opt);
   for (auto& [key, value] : opt.serviceSettings) {
@@ -186,6 +190,11 @@ int main(int argc, char** argv) {
   }
 
   SetUpAdsConfig(opt);
+  {
+    // The in-house placements' catalogues and pictures, served like the ad configuration.
+    std::string root = opt.assetsDir.empty() ? AssetDatabase::DefaultRoot() : opt.assetsDir;
+    Utils::SetPromoHost(PromoServer::Start(root + "/promo"));
+  }
 
   BootOptions boot;
   boot.assetsRoot = opt.assetsDir;
@@ -248,6 +257,7 @@ int main(int argc, char** argv) {
   Engine::SendApplicationQuit();
   Engine::Shutdown();
   AdsConfigServer::Stop();
+  PromoServer::Stop();
   Renderer::Shutdown();
   if (windowed) Window::Close();
   int code = opt.script.empty() ? 0 : runner.ExitCode();

@@ -242,12 +242,7 @@ struct Walker {
     s.size = {r.width * textDensity, r.height * textDensity};
     int size = t.fontSize;
     if (t.resizeTextForBestFit)
-      size = TextLayout::BestFitSize(t.text(), [&] {
-               TextSettings b = s;
-               b.size = {r.width, r.height};
-               b.fontSize = 1;
-               return b;
-             }(), t.resizeTextMinSize, t.resizeTextMaxSize);
+      size = TextLayout::BestFitSize(t.text(), s, t.resizeTextMinSize, t.resizeTextMaxSize, textDensity);
     s.fontSize = std::max(1, size) * textDensity;
     TextLayout::Layout(t.text(), s, layout);
     Matrix4x4 origin = m * Matrix4x4::TRS({r.x, r.y, 0}, Quaternion::identity(), {1, 1, 1});

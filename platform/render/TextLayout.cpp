@@ -209,14 +209,15 @@ Vector2 TextLayout::PreferredSize(std::string_view utf8, const TextSettings& s) 
   return {r.width, r.height};
 }
 
-int TextLayout::BestFitSize(std::string_view utf8, TextSettings s, int minSize, int maxSize) {
+int TextLayout::BestFitSize(std::string_view utf8, TextSettings s, int minSize, int maxSize, float density) {
+  if (!(density > 0)) density = 1;
   minSize = std::max(1, minSize);
   maxSize = std::max(minSize, maxSize);
   Metrics probe = MetricsFor(s);
   std::u32string text = DecodeUtf8(utf8);
   std::vector<Range> ranges;
   auto fits = [&](int size) {
-    s.fontSize = static_cast<float>(size);
+    s.fontSize = static_cast<float>(size) * density;
     Metrics m = MetricsFor(s);
     float maxWidth = s.horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(0.0f, s.size.x) : -1;
     BreakLines(text, m, maxWidth, ranges);

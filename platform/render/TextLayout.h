@@ -60,8 +60,10 @@ class TextLayout {
   // Width and height of the text laid out without wrapping (the rectangle's size is ignored).
   static Vector2 PreferredSize(std::string_view utf8, const TextSettings& s);
   // The largest whole size in minSize..maxSize at which the text fits the rectangle without
-  // splitting words or dropping lines (minSize when none fits).
-  static int BestFitSize(std::string_view utf8, TextSettings s, int minSize, int maxSize);
+  // splitting words or dropping lines (minSize when none fits). `density` is drawn pixels per
+  // size unit: the text is measured at size * density in `s.size`, as it will be drawn, because
+  // glyph advances do not shrink in proportion at small pixel sizes.
+  static int BestFitSize(std::string_view utf8, TextSettings s, int minSize, int maxSize, float density = 1);
   // Code points of a UTF-8 string; malformed bytes become U+FFFD.
   static std::u32string DecodeUtf8(std::string_view utf8);
 };

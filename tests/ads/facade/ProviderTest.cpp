@@ -28,12 +28,15 @@ struct Provider : AdsFixture {
 
   // A launch whose provider downloads from `url`; steps until the step is over or `seconds`
   // of real time have passed.
-  void LaunchFrom(const std::string& url, double seconds = 1.0) {
+  // The step always ends (its time-out is 10 s of real time), so wait for it on the wall clock: a
+  // frame budget made the tests fail on a busy machine before the local answer arrived.
+  void LaunchFrom(const std::string& url) {
     AddIds::SetJsonLinkOverride(url);
     Launch();
-    for (int i = 0; i < static_cast<int>(seconds / kFrame) && !AdsProvider::Is_JsonLoaded; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!AdsProvider::Is_JsonLoaded && std::chrono::steady_clock::now() < giveUp) {
       Step(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the answer comes on the wall clock
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 

@@ -189,3 +189,24 @@ TEST_F(TextLayoutTest, LatinCyrillicAndArabicGlyphsHaveInk) {
 }
 
 }  // namespace
+
+// A canvas drawn at half its reference size: the size best fit picks must fit as drawn (glyphs at
+// small pixel sizes are relatively wider), or the row loses its last words.
+TEST_F(TextLayoutTest, BestFitMeasuresAtTheDrawnDensity) {
+  const std::string text = "1- Collect Trash In The Dustbin";
+  for (float density : {0.5f, 0.75f, 1.0f, 1.5f}) {
+    TextSettings s = Settings(276 * density, 23 * density);
+    int size = TextLayout::BestFitSize(text, s, 10, 18, density);
+    auto laid = [&](int px) {
+      TextSettings t = s;
+      t.fontSize = px * density;
+      TextLayoutResult r;
+      TextLayout::Layout(text, t, r);
+      return r;
+    };
+    TextLayoutResult at = laid(size);
+    EXPECT_FALSE(at.truncated) << "density " << density << " size " << size;
+    EXPECT_EQ(at.lines.size(), 1u) << "density " << density;
+    if (size < 18) EXPECT_TRUE(laid(size + 1).truncated || laid(size + 1).lines.size() > 1) << density;
+  }
+}

@@ -1,0 +1,360 @@
+// Queries: rays, sweeps, overlaps and bounds against the world as last prepared.
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldDetail.h"
+
+namespace eng {
+using namespace physics_detail;
+namespace {
+
+// Rays longer than this lose precision in single-precision Bullet; no scene is this big.
+constexpr float kMaxRayLength = 100000.0f;
+
+// The collider a query result names: the compound child for a body, else the object's own.
+Collider* ResolveCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
+                          btTransform* shapeWorld) {
+  if (o->getUserIndex() == kKindCollider) {
+    if (shapeWorld) *shapeWorld = o->getWorldTransform();
+    return static_cast<Collider*>(o->getUserPointer());
+  }
+  if (o->getUserIndex() != kKindBody) return nullptr;
+  if (o->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+    // A body of one collider uses that collider's shape directly.
+    if (shapeWorld) *shapeWorld = o->getWorldTransform();
+    return static_cast<Collider*>(o->getCollisionShape()->getUserPointer());
+  }
+  auto* cs = static_cast<const btCompoundShape*>(o->getCollisionShape());
+  int idx = info ? info->m_triangleIndex : 0;
+  if (idx < 0 || idx >= cs->getNumChildShapes()) return nullptr;
+  if (shapeWorld) *shapeWorld = o->getWorldTransform() * cs->getChildTransform(idx);
+  return static_cast<Collider*>(cs->getChildShape(idx)->getUserPointer());
+}
+
+// Broadphase test shared by the query callbacks: layer mask on the live object layer, triggers,
+// and for bodies whether any of their colliders could match.
+bool QueryAccepts(const btCollisionObject* o, uint32_t mask, bool hitTriggers, const Collider* only) {
+  if (o->getUserIndex() == kKindCollider) {
+    if (!hitTriggers && (o->getUserIndex3() & kFlagTrigger)) return false;
+    auto* c = static_cast<const Collider*>(o->getUserPointer());
+    if (only && c != only) return false;
+    return LayerIn(mask, c->gameObject()->layer);
+  }
+  if (o->getUserIndex() == kKindBody) {
+    auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
+    for (Collider* c : PhysicsWorld::StateOf(b).colliders)
+      if (PhysicsWorld::StateOf(c).compoundChild && (!only || c == only) &&
+          LayerIn(mask, c->gameObject()->layer))
+        return true;
+  }
+  return false;
+}
+
+// Exact entry of a ray into a box or sphere: Bullet's convex ray test stops within about a
+// centimetre, which is too coarse for texture coordinates on a face.
+bool RefineConvexHit(const btCollisionShape* shape, const btTransform& shapeWorld, const btVector3& from,
+                     const btVector3& dir, btScalar& distance, btVector3& normal) {
+  btVector3 o = shapeWorld.invXform(from);
+  btVector3 d = shapeWorld.getBasis().transpose() * dir;
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    btScalar tmin = -BT_LARGE_FLOAT, tmax = BT_LARGE_FLOAT;
+    int axis = -1;
+    btScalar sign = 1;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-9f) {
+        if (o[i] < -h[i] || o[i] > h[i]) return false;
+        continue;
+      }
+      btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+      btScalar s = -1;
+      if (t1 > t2) {
+        std::swap(t1, t2);
+        s = 1;
+      }
+      if (t1 > tmin) {
+        tmin = t1;
+        axis = i;
+        sign = s;
+      }
+      tmax = std::min(tmax, t2);
+    }
+    if (axis < 0 || tmin > tmax || tmin < 0) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    distance = tmin;
+    normal = shapeWorld.getBasis() * n;
+    return true;
+  }
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+    btScalar b = o.dot(d), c = o.dot(o) - r * r;
+    btScalar disc = b * b - c;
+    if (c < 0 || disc < 0) return false;
+    btScalar t = -b - std::sqrt(disc);
+    if (t < 0) return false;
+    distance = t;
+    normal = shapeWorld.getBasis() * ((o + d * t) / r);
+    return true;
+  }
+  return false;
+}
+
+// Collects up to `capacity` hits, nearest first, one per collider. With a full buffer it lowers
+// the closest-hit fraction to the farthest kept hit, so Bullet skips what could not get in.
+struct RayCollector : btCollisionWorld::RayResultCallback {
+  uint32_t mask = 0;
+  bool hitTriggers = false;
+  const Collider* only = nullptr;
+  RaycastHit* out = nullptr;
+  int capacity = 0;
+  int count = 0;
+  btVector3 from, dir;
+  btScalar length = 0;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, hitTriggers, only);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    const btCollisionObject* o = r.m_collisionObject;
+    btTransform shapeWorld;
+    Collider* c = ResolveCollider(o, r.m_localShapeInfo, &shapeWorld);
+    if (!c || (only && c != only) || !LayerIn(mask, c->gameObject()->layer)) return m_closestHitFraction;
+    btScalar distance = r.m_hitFraction * length;
+    btVector3 normal = normalInWorld ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    int part = -1, tri = -1;
+    if (o->getUserIndex() == kKindCollider && r.m_localShapeInfo) {
+      part = r.m_localShapeInfo->m_shapePart;
+      tri = r.m_localShapeInfo->m_triangleIndex;
+    }
+    const btCollisionShape* shape = PhysicsWorld::StateOf(c).shape.get();
+    if (shape && part < 0) RefineConvexHit(shape, shapeWorld, from, dir, distance, normal);
+
+    int slot = -1;
+    for (int i = 0; i < count; ++i)
+      if (out[i].collider == c) {
+        slot = i;
+        break;
+      }
+    if (slot >= 0) {
+      if (distance >= out[slot].distance) return m_closestHitFraction;
+    } else if (count < capacity) {
+      slot = count++;
+    } else {
+      if (distance >= out[count - 1].distance) return m_closestHitFraction;
+      slot = count - 1;
+    }
+    RaycastHit& h = out[slot];
+    h.distance = distance;
+    btVector3 p = from + dir * distance;
+    h.point = FromBt(p);
+    h.normal = FromBt(normal.length2() > 0 ? normal.normalized() : normal);
+    h.collider = c;
+    Rigidbody* body = PhysicsWorld::StateOf(c).body;
+    h.rigidbody = body;
+    h.transform = body ? body->transform() : c->transform();
+    h.textureCoord = {};
+    h.barycentricCoordinate = {};
+    h.triangleIndex = -1;
+    PhysicsWorld::FillSurface(c, FromBt(shapeWorld.invXform(p)), part, tri, h);
+    while (slot > 0 && out[slot].distance < out[slot - 1].distance) {
+      std::swap(out[slot], out[slot - 1]);
+      --slot;
+    }
+    m_collisionObject = o;
+    if (count == capacity) m_closestHitFraction = std::min<btScalar>(1, out[count - 1].distance / length);
+    return m_closestHitFraction;
+  }
+};
+
+bool Ignored(const Collider* c, const Transform* ignore) {
+  return ignore && c && c->transform()->IsChildOf(ignore);
+}
+
+struct SweepCollector : btCollisionWorld::ConvexResultCallback {
+  uint32_t mask = 0;
+  bool hitTriggers = false;
+  const Transform* ignore = nullptr;
+  btVector3 forward{0, 0, 0};  // non-zero: skip surfaces moved away from
+  const btCollisionObject* best = nullptr;
+  Collider* collider = nullptr;
+  btVector3 normal{0, 0, 0}, point{0, 0, 0};
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (ignore && o->getUserIndex() == kKindCollider && Ignored(static_cast<const Collider*>(o->getUserPointer()), ignore))
+      return false;
+    return QueryAccepts(o, mask, hitTriggers, nullptr);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    Collider* c = ResolveCollider(r.m_hitCollisionObject, r.m_localShapeInfo, nullptr);
+    if (!c || !LayerIn(mask, c->gameObject()->layer) || Ignored(c, ignore)) return m_closestHitFraction;
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (!forward.isZero() && n.dot(forward) >= 0) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    best = r.m_hitCollisionObject;
+    collider = c;
+    normal = n;
+    point = r.m_hitPointLocal;
+    return r.m_hitFraction;
+  }
+};
+
+// The deepest overlap of a probe shape with the world, and the way out of it.
+struct PenetrationCollector : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* probe = nullptr;
+  uint32_t mask = 0;
+  const Transform* ignore = nullptr;
+  btScalar depth = 0;
+  btVector3 out{0, 0, 0};
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == probe) return false;
+    if (o->getUserIndex() == kKindCollider && Ignored(static_cast<const Collider*>(o->getUserPointer()), ignore))
+      return false;
+    return QueryAccepts(o, mask, false, nullptr);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    if (cp.getDistance() >= 0) return 0;
+    bool probeIsA = w0->getCollisionObject() == probe;
+    const btCollisionObjectWrapper* other = probeIsA ? w1 : w0;
+    Collider* c = ContactColliderOf(other);
+    if (!c || Ignored(c, ignore) || !LayerIn(mask, c->gameObject()->layer)) return 0;
+    if (-cp.getDistance() > depth) {
+      depth = -cp.getDistance();
+      out = probeIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    }
+    return 0;
+  }
+  static Collider* ContactColliderOf(const btCollisionObjectWrapper* w) {
+    if (auto* c = static_cast<Collider*>(w->getCollisionShape()->getUserPointer())) return c;
+    const btCollisionObject* o = w->getCollisionObject();
+    return o->getUserIndex() == kKindCollider ? static_cast<Collider*>(o->getUserPointer()) : nullptr;
+  }
+};
+
+}  // namespace
+
+// [SECTION] queries
+
+int PhysicsWorld::Raycast(const btVector3& from, const btVector3& dir, float maxDistance, int layerMask,
+                          bool hitTriggers, RaycastHit* out, int capacity, const Collider* only) {
+  if (!out || capacity <= 0 || !(maxDistance > 0) || dir.fuzzyZero()) return 0;
+  Prepare();
+  if (!world_) return 0;
+  btScalar len = std::min(maxDistance, kMaxRayLength);
+  RayCollector cb;
+  cb.mask = static_cast<uint32_t>(layerMask);
+  cb.hitTriggers = hitTriggers;
+  cb.only = only;
+  cb.out = out;
+  cb.capacity = capacity;
+  cb.from = from;
+  cb.dir = dir.normalized();
+  cb.length = len;
+  if (!queriesHitBackfaces) cb.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+  world_->rayTest(from, from + cb.dir * len, cb);
+  return cb.count;
+}
+
+int PhysicsWorld::Sweep(const btConvexShape& shape, const btTransform& from, const btVector3& dir,
+                        float maxDistance, int layerMask, bool hitTriggers, RaycastHit* out, const Transform* ignore,
+                        bool forwardOnly) {
+  if (!(maxDistance > 0) || dir.fuzzyZero()) return 0;
+  Prepare();
+  if (!world_) return 0;
+  btScalar len = std::min(maxDistance, kMaxRayLength);
+  btVector3 d = dir.normalized();
+  btTransform to = from;
+  to.setOrigin(from.getOrigin() + d * len);
+  SweepCollector cb;
+  cb.mask = static_cast<uint32_t>(layerMask);
+  cb.hitTriggers = hitTriggers;
+  cb.ignore = ignore;
+  if (forwardOnly) cb.forward = d;
+  world_->convexSweepTest(&shape, from, to, cb);
+  if (!cb.best || !cb.collider) return 0;
+  RaycastHit& h = *out;
+  h.distance = cb.m_closestHitFraction * len;
+  h.point = FromBt(cb.point);
+  h.normal = FromBt(cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal);
+  h.collider = cb.collider;
+  Rigidbody* body = StateOf(cb.collider).body;
+  h.rigidbody = body;
+  h.transform = body ? body->transform() : cb.collider->transform();
+  h.textureCoord = {};
+  h.barycentricCoordinate = {};
+  h.triangleIndex = -1;
+  return 1;
+}
+
+btVector3 PhysicsWorld::Depenetrate(const btConvexShape& shape, btVector3 at, int layerMask, const Transform* ignore) {
+  Prepare();
+  if (!world_) return at;
+  for (int i = 0; i < 4; ++i) {
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+    PenetrationCollector cb;
+    cb.probe = &probe;
+    cb.mask = static_cast<uint32_t>(layerMask);
+    cb.ignore = ignore;
+    world_->contactTest(&probe, cb);
+    if (cb.depth < 1e-4f) break;
+    at += cb.out * (cb.depth + 1e-4f);
+  }
+  return at;
+}
+
+int PhysicsWorld::Overlap(const btCollisionShape& shape, const btTransform& at, int layerMask, bool hitTriggers,
+                          Collider** out, int capacity) {
+  if (!out || capacity <= 0) return 0;
+  Prepare();
+  if (!world_) return 0;
+  btCollisionObject probe;
+  probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+  probe.setWorldTransform(at);
+  ContactCollector cb;
+  cb.self = &probe;
+  cb.mask = static_cast<uint32_t>(layerMask);
+  cb.hitTriggers = hitTriggers;
+  cb.liveLayers = true;
+  cb.out = out;
+  cb.capacity = capacity;
+  world_->contactTest(&probe, cb);
+  std::sort(out, out + cb.count,
+            [](const Collider* x, const Collider* y) { return StateOf(x).serial < StateOf(y).serial; });
+  return cb.count;
+}
+
+Bounds PhysicsWorld::BoundsOf(const Collider* c) const {
+  const auto& s = StateOf(c);
+  if (!s.registered || !s.shape || !(s.inWorld || s.compoundChild))
+    return Bounds(c->transform()->position(), Vector3{});
+  btTransform t;
+  if (s.compoundChild) {
+    const auto& bs = StateOf(s.body);
+    t = bs.body->getWorldTransform();
+    btTransform local = s.localInBody;
+    local.setOrigin(local.getOrigin() - bs.com);
+    t = t * local;
+  } else {
+    t = s.object->getWorldTransform();
+  }
+  btVector3 mn, mx;
+  s.shape->getAabb(t, mn, mx);
+  return Bounds::FromMinMax(FromBt(mn), FromBt(mx));
+}
+
+}  // namespace eng
