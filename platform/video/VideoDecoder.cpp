@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -114,6 +115,7 @@ VideoDecoder::VideoDecoder() : impl_(std::make_unique<Impl>()) {}
 VideoDecoder::~VideoDecoder() = default;
 
 bool VideoDecoder::Open(const std::string& path, std::string& error) {
+  av_log_set_level(AV_LOG_FATAL);  // our own error line says what failed
   impl_ = std::make_unique<Impl>();
   info_ = {};
   path_ = path;

@@ -1,5 +1,9 @@
 #include "platform/video/VideoPlayer.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -61,6 +65,9 @@ struct VideoPlayer::Shared {
 };
 
 void VideoPlayer::Shared::Work(std::shared_ptr<Shared> s) {
+  // Below the main thread: woken by it on a busy machine, the worker would otherwise take the
+  // main thread's processor for a whole picture's decode, and the frame would be late.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
   VideoDecoder dec;
   std::string err, path;
   bool wantSound;

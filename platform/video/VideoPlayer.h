@@ -8,8 +8,9 @@
 // the player loops (`isLooping`) or stops. A missing, damaged or unsupported file logs one
 // error line, runs `errorReceived` and shows nothing: no target is touched.
 //
-// The worker owns the decoder and never touches engine objects; the main thread takes at most
-// one due picture per frame and swaps it into the texture without waiting for the worker.
+// The worker owns the decoder, never touches engine objects and runs below the main thread's
+// priority; the main thread takes at most one due picture per frame and swaps it into the
+// texture (no copy) without waiting for the worker.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -86,6 +87,7 @@ VideoWriter::VideoWriter() = default;
 VideoWriter::~VideoWriter() = default;
 
 bool VideoWriter::Open(const std::string& path, const Options& options, std::string& error) {
+  av_log_set_level(AV_LOG_FATAL);  // the encoders' statistics are noise; failures come back as `error`
   impl_ = std::make_unique<Impl>();
   Impl& m = *impl_;
   m.opt = options;
