@@ -18,6 +18,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/video/VideoPlayer.h"
+
+namespace eng {
+class RenderTexture;
+}
 
 class CrossPromoController : public eng::Component {
   VOSTREL_COMPONENT(CrossPromoController)
@@ -60,6 +65,7 @@ class CrossPromoController : public eng::Component {
 
   void Start() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void OnApplicationQuit() override;
 
   void FetchInhouseData();
@@ -77,6 +83,14 @@ class CrossPromoController : public eng::Component {
   void ShowBanner();
   bool CanShowVideoAd();
   std::shared_ptr<eng::Sprite> GetAppIcon();
+
+  // [SECTION] video (CrossPromoVideo.cpp)
+  // The video surface's player, set when a video is shown.
+  eng::Ref<eng::VideoPlayer> m_VideoPlayer;
+  // LevelAd only: the 512 x 512 target its video is drawn into; lives as long as the controller.
+  std::shared_ptr<eng::RenderTexture> renderTexture;
+  // Child 0 of PromoImage, or none.
+  eng::GameObject* VideoSurface() const;
 
   // Set by the level-list handler on the same object: the tile's entry and whether it may play
   // a video.
@@ -97,6 +111,17 @@ class CrossPromoController : public eng::Component {
 
  private:
   eng::Routine ShowRoutine();
+  struct VideoShow {
+    AppItem entry;
+    bool shown = false;
+  };
+  // The video path of a show: picks a prepared video, points the surface's player at its file
+  // and prepares it; `out->shown` false when nothing could be shown.
+  eng::Routine ShowVideo(VideoShow* out);
+  void StopVideo();
+  int videoPreparedListener_ = 0;
+  int videoErrorListener_ = 0;
+  bool videoFailed_ = false;  // the video of the show under way could not be played
   eng::Routine ChooseIndex(int n);
   void ResetAd(float t);
   eng::Routine RefreshAfter(float t);
