@@ -1,263 +1,366 @@
-// Frame time of a furnished room at 1280 x 720 under the machine's GL (Mesa's llvmpipe here),
-// one run per quality level, against an empty frame (clear, sky, present) measured in the same
-// run. Each frame waits for the GPU (glFinish), so the figure is the whole cost, not just the
-// CPU's share. Goal: level 0 under 16 ms. Prints median frame times, ratios and the core count.
+// Frame time of the real scenes (House_1..House_5, Office, MainMenu) at 1280 x 720 under the
+// machine's GL (Mesa's llvmpipe here), at every quality level as the game applies it (the level
+// plus its render-pipeline asset), against a bare GL loop measured in the same run, interleaved
+// frame by frame: the same meshes at the same poses, culled and sorted the same way, drawn with
+// the least shading a lit picture needs (one directional term), one colour and depth clear, no
+// shadows, sky, post, UI or scaling; its gathering and culling are timed, as ours are. Each frame waits for the GPU (glFinish) on both sides, so
+// the figure is the whole cost. Goals: Low and Medium under 16 ms, High under 33 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include <epoxy/gl.h>
+
+#include "platform/Boot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
+#include "platform/data/AssetDatabase.h"
+#include "platform/localization/Localization.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Light.h"
-#include "platform/render/Material.h"
+#include "platform/render/GraphicsSettings.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/Outline.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/render/RenderPipelineAsset.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/TextMesh.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/render/gl/GlShader.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Text.h"
 
 using namespace eng;
 
 namespace {
 
 constexpr int kW = 1280, kH = 720;
-std::map<std::string, double> g_median;  // benchmark -> median ms
+constexpr double kFrame = 1.0 / 60;
+const char* kScenes[] = {"House_1", "House_2", "House_3", "House_4", "House_5", "Office", "MainMenu"};
+const char* kAssets[] = {"RenderPipeline_Low", "RenderPipeline_Medium", "RenderPipeline_High"};
+const double kGoalMs[] = {16, 16, 33};
 bool g_gl = false;
 
-GameObject* Prop(const char* name, Vector3 pos, Vector3 scale, std::shared_ptr<Material> m,
-                 const char* mesh = "Cube", Vector3 euler = {}) {
-  GameObject* go = GameObject::Create(name);
-  go->transform()->SetLocalPosition(pos);
-  go->transform()->SetLocalEulerAngles(euler);
-  go->transform()->SetLocalScale(scale);
-  go->AddComponent<MeshFilter>()->mesh = Mesh::Primitive(mesh);
-  go->AddComponent<MeshRenderer>()->materials = {std::move(m)};
-  return go;
+struct Result {
+  double ours = 0, bare = 0;
+  int draws = 0, tris = 0, bareDraws = 0;
+};
+std::map<std::pair<std::string, int>, Result> g_results;
+
+void Boot() {
+  static bool booted = [] {
+    std::string dir = (std::filesystem::temp_directory_path() / "vostrel_bench_render_frame").string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    DataFolder::SetOverride(dir);
+    BootOptions opt;
+    opt.assetsRoot = VOSTREL_ASSETS;
+    BootEngine(opt);
+    Localization::Main().SetStateFile("");
+    Localization::Main().SetCurrentLanguage("English");
+    return true;
+  }();
+  (void)booted;
 }
 
-std::shared_ptr<Texture> Checker(int n, Color a, Color b) {
-  auto t = std::make_shared<Texture>(n, n);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) t->SetPixel(x, y, ((x / 16 + y / 16) & 1) ? a : b);
-  t->Apply();
-  return t;
+// [SECTION] the bare loop
+
+const char* kBareVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uMvp;
+uniform mat3 uNormalMat;
+out vec3 vN;
+void main() {
+  vN = uNormalMat * aNormal;
+  gl_Position = uMvp * vec4(aPos, 1.0);
 }
+)";
+const char* kBareFs = R"(
+in vec3 vN;
+uniform vec3 uColor;
+out vec4 oColor;
+void main() {
+  float d = max(dot(normalize(vN), normalize(vec3(0.3, 0.8, 0.5))), 0.0);
+  oColor = vec4(uColor * (0.35 + 0.65 * d), 1.0);
+}
+)";
 
-// A living room: walls, floor and ceiling, a sofa, a table with chairs, shelves full of small
-// things, lamps, pictures, a rug, some clutter, a highlighted item, a floating text and the
-// level's UI (task list, two context buttons, a fill gauge).
-void BuildFurnishedRoom() {
-  auto floorMat = Material::FromColor({1, 1, 1});
-  floorMat->mainTexture = Checker(256, {0.55f, 0.4f, 0.25f}, {0.6f, 0.45f, 0.3f});
-  floorMat->mainTextureScale = {4, 4};
-  auto wall = Material::FromColor({0.86f, 0.84f, 0.78f});
-  auto wood = Material::FromColor({0.45f, 0.28f, 0.15f});
-  auto fabric = Material::FromColor({0.25f, 0.35f, 0.55f});
-  auto metal = Material::FromColor({0.7f, 0.7f, 0.72f});
-  metal->smoothness = 0.8f;
-  auto glass = Material::FromColor({0.7f, 0.85f, 1.0f, 0.35f});
-  glass->renderMode = MaterialRenderMode::Transparent;
-  auto picture = Material::FromColor({1, 1, 1});
-  picture->mainTexture = Checker(128, {0.9f, 0.3f, 0.2f}, {0.2f, 0.4f, 0.8f});
-
-  Prop("Floor", {0, -0.05f, 0}, {10, 0.1f, 8}, floorMat);
-  Prop("Ceiling", {0, 3.05f, 0}, {10, 0.1f, 8}, wall);
-  Prop("WallBack", {0, 1.5f, 4}, {10, 3, 0.1f}, wall);
-  Prop("WallFront", {0, 1.5f, -4}, {10, 3, 0.1f}, wall);
-  Prop("WallLeft", {-5, 1.5f, 0}, {0.1f, 3, 8}, wall);
-  Prop("WallRight", {5, 1.5f, 0}, {0.1f, 3, 8}, wall);
-  Prop("Window", {5, 1.6f, 0}, {0.12f, 1.2f, 2}, glass);
-  Prop("Rug", {0, 0.01f, 0.5f}, {4, 0.02f, 3}, fabric);
-  // Sofa.
-  Prop("SofaSeat", {-3, 0.25f, 2.6f}, {2.4f, 0.5f, 0.9f}, fabric);
-  Prop("SofaBack", {-3, 0.75f, 3.0f}, {2.4f, 0.6f, 0.2f}, fabric);
-  Prop("SofaArmL", {-4.1f, 0.45f, 2.6f}, {0.2f, 0.5f, 0.9f}, fabric);
-  Prop("SofaArmR", {-1.9f, 0.45f, 2.6f}, {0.2f, 0.5f, 0.9f}, fabric);
-  for (int i = 0; i < 3; ++i)
-    Prop("Cushion", {-3.7f + i * 0.7f, 0.6f, 2.8f}, {0.5f, 0.3f, 0.15f},
-         Material::FromColor({0.8f, 0.3f + 0.2f * i, 0.2f}), "Sphere");
-  // Table and chairs.
-  Prop("TableTop", {0.5f, 0.75f, 0.5f}, {1.8f, 0.06f, 1}, wood);
-  for (int i = 0; i < 4; ++i)
-    Prop("TableLeg", {0.5f + (i & 1 ? 0.8f : -0.8f), 0.37f, 0.5f + (i & 2 ? 0.4f : -0.4f)}, {0.06f, 0.37f, 0.06f},
-         wood, "Cylinder");
-  for (int c = 0; c < 4; ++c) {
-    float x = 0.5f + (c & 1 ? 0.5f : -0.5f), z = c & 2 ? 1.35f : -0.35f;
-    Prop("ChairSeat", {x, 0.45f, z}, {0.45f, 0.05f, 0.45f}, wood);
-    Prop("ChairBack", {x, 0.75f, z + (c & 2 ? 0.2f : -0.2f)}, {0.45f, 0.55f, 0.05f}, wood);
-    for (int l = 0; l < 4; ++l)
-      Prop("ChairLeg", {x + (l & 1 ? 0.19f : -0.19f), 0.22f, z + (l & 2 ? 0.19f : -0.19f)}, {0.04f, 0.22f, 0.04f},
-           wood, "Cylinder");
+bool InFrustum(const Matrix4x4& vp, Vector3 mn, Vector3 mx) {
+  int out[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 8; ++i) {
+    Vector3 p{i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z};
+    const float* m = vp.m;
+    float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+    float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    out[0] += x < -w, out[1] += x > w, out[2] += y < -w, out[3] += y > w, out[4] += z < -w, out[5] += z > w;
   }
-  // Shelves with clutter.
-  for (int s = 0; s < 4; ++s) {
-    Prop("Shelf", {3.8f, 0.4f + s * 0.55f, 3.6f}, {1.8f, 0.04f, 0.5f}, wood);
-    for (int k = 0; k < 7; ++k) {
-      const char* mesh = k % 3 == 0 ? "Cylinder" : k % 3 == 1 ? "Cube" : "Sphere";
-      float h = 0.12f + 0.03f * ((k * 7 + s) % 4);
-      Prop("Item", {3.0f + k * 0.25f, 0.45f + s * 0.55f + h * 0.5f, 3.6f}, {0.15f, h, 0.15f},
-           Material::FromColor({0.3f + 0.1f * (k % 5), 0.5f, 0.9f - 0.1f * s}), mesh);
+  for (int k : out)
+    if (k == 8) return false;
+  return true;
+}
+
+// The least a GL program does to put the scene's triangles on the screen: its own copy of
+// every mesh, one program, one frame buffer of the same size.
+class BareLoop {
+ public:
+  bool Init(std::string& err) {
+    if (!shader_.Build("bare", kBareVs, kBareFs, err)) return false;
+    glGenFramebuffers(1, &fbo_);
+    glGenTextures(1, &color_);
+    glBindTexture(GL_TEXTURE_2D, color_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kW, kH);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) err = "bare frame buffer incomplete";
+    return ok;
+  }
+  ~BareLoop() {
+    for (auto& [m, g] : meshes_) {
+      glDeleteVertexArrays(1, &g.vao);
+      glDeleteBuffers(2, g.buf);
     }
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (color_) glDeleteTextures(1, &color_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
   }
-  // Lamps, pictures, boxes on the floor.
-  for (int i = 0; i < 2; ++i) {
-    float x = i ? 4.3f : -4.3f;
-    Prop("LampPole", {x, 0.8f, -3.3f}, {0.05f, 0.8f, 0.05f}, metal, "Cylinder");
-    GameObject* shade = Prop("LampShade", {x, 1.7f, -3.3f}, {0.4f, 0.3f, 0.4f}, Material::FromColor({1, 0.9f, 0.7f}),
-                             "Cylinder");
-    Light* l = shade->AddComponent<Light>();
-    l->type = LightType::Point;
-    l->color = {1, 0.85f, 0.6f};
-    l->range = 5;
+
+  // Gathers, culls and sorts like the renderer (timed with the drawing, as the renderer's is).
+  void Gather() {
+    items_.clear();
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    vp_ = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    Vector3 eye = cam->transform()->position();
+    for (MeshRenderer* r : MeshRenderer::all()) {
+      if (!r->isActiveAndEnabled()) continue;
+      auto* f = r->GetComponent<MeshFilter>();
+      if (!f || !f->mesh || f->mesh->vertices.empty()) continue;
+      if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+      int layer = r->gameObject()->layer;
+      if (!(cam->cullingMask & (layer >= 0 && layer < 32 ? 1u << layer : 0u))) continue;
+      Gpu& g = Upload(*f->mesh);
+      Matrix4x4 model = r->transform()->localToWorldMatrix();
+      Vector3 c = model.MultiplyPoint3x4((g.mn + g.mx) * 0.5f), e = (g.mx - g.mn) * 0.5f;
+      const float* m = model.m;
+      Vector3 w{std::fabs(m[0]) * e.x + std::fabs(m[4]) * e.y + std::fabs(m[8]) * e.z,
+                std::fabs(m[1]) * e.x + std::fabs(m[5]) * e.y + std::fabs(m[9]) * e.z,
+                std::fabs(m[2]) * e.x + std::fabs(m[6]) * e.y + std::fabs(m[10]) * e.z};
+      if (!InFrustum(vp_, c - w, c + w)) continue;
+      Item it;
+      it.g = &g;
+      it.mvp = vp_ * model;
+      // Rotation-and-scale part; good enough for a directional term.
+      for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) it.nm[col * 3 + row] = m[col * 4 + row];
+      it.dist = (c - eye).SqrMagnitude();
+      it.color = r->MaterialFor(0) ? r->MaterialFor(0)->color : Color(0.7f, 0.7f, 0.7f, 1);
+      items_.push_back(it);
+    }
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.dist < b.dist; });
   }
-  for (int i = 0; i < 3; ++i) Prop("Picture", {-2.5f + i * 2.5f, 1.9f, 3.94f}, {1, 0.7f, 1}, picture, "Quad");
-  for (int i = 0; i < 12; ++i)
-    Prop("Box", {-2.5f + (i % 6) * 0.45f, 0.15f, -2.5f + (i / 6) * 0.5f}, {0.3f, 0.3f, 0.3f},
-         Material::FromColor({0.7f, 0.55f, 0.35f}), "Cube", {0, 17.0f * i, 0});
-  GameObject* bin = Prop("Dustbin", {2.5f, 0.3f, -1.5f}, {0.5f, 0.3f, 0.5f}, metal, "Cylinder");
-  bin->AddComponent<Outline>()->outlineColor = {1, 0.85f, 0.2f};
-  GameObject* floating = GameObject::Create("FloatingText");
-  floating->transform()->SetLocalPosition({0.5f, 1.4f, 0.5f});
-  auto* tm = floating->AddComponent<TextMesh>();
-  tm->text = "+42";
-  tm->characterSize = 3;
-  tm->color = {1, 0.9f, 0.2f};
 
-  GameObject* sun = GameObject::Create("Sun");
-  sun->transform()->SetLocalEulerAngles({50, -30, 0});
-  sun->AddComponent<Light>()->intensity = 0.9f;
-  GameObject* cam = GameObject::Create("Main Camera");
-  cam->tag = "MainCamera";
-  cam->transform()->SetLocalPosition({-0.5f, 1.6f, -3.2f});
-  cam->transform()->LookAt({0.5f, 0.9f, 2});
-  cam->AddComponent<Camera>();
+  int Draw() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, kW, kH);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.5f, 0.6f, 0.7f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    shader_.Use();
+    GLint lMvp = shader_.Loc("uMvp"), lNm = shader_.Loc("uNormalMat"), lCol = shader_.Loc("uColor");
+    int draws = 0;
+    for (const Item& it : items_) {
+      glUniformMatrix4fv(lMvp, 1, GL_FALSE, it.mvp.m);
+      glUniformMatrix3fv(lNm, 1, GL_FALSE, it.nm);
+      glUniform3f(lCol, it.color.r, it.color.g, it.color.b);
+      glBindVertexArray(it.g->vao);
+      for (auto [first, count] : it.g->sub) {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 4));
+        ++draws;
+      }
+    }
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return draws;
+  }
 
-  // Level UI.
-  GameObject* canvas = GameObject::CreateWith<RectTransform>("Canvas");
-  canvas->AddComponent<Canvas>();
-  auto* scaler = canvas->AddComponent<CanvasScaler>();
-  scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
-  scaler->referenceResolution = {1280, 720};
-  auto rect = [&](const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {
-    GameObject* go = GameObject::CreateWith<RectTransform>(name);
-    go->transform()->SetParent(canvas->transform(), false);
-    auto* rt = static_cast<RectTransform*>(go->transform());
-    rt->SetAnchorMin(anchor);
-    rt->SetAnchorMax(anchor);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return go;
+ private:
+  struct Gpu {
+    GLuint vao = 0, buf[2] = {0, 0};
+    std::vector<std::pair<GLsizei, GLsizei>> sub;  // first index, count
+    Vector3 mn, mx;
   };
-  rect("TaskPanel", {0, 1}, {170, -120}, {320, 200})->AddComponent<Image>()->color = {0, 0, 0, 0.4f};
-  const char* tasks[] = {"Throw the garbage 3/7", "Paint the walls 45%", "Wash the floor 10%", "Place the sofa 0/1"};
-  for (int i = 0; i < 4; ++i) {
-    Text* t = rect("Task", {0, 1}, {170, -50.0f - i * 40}, {300, 36})->AddComponent<Text>();
-    t->SetText(tasks[i]);
-    t->fontSize = 22;
+  struct Item {
+    const Gpu* g;
+    Matrix4x4 mvp;
+    float nm[9];
+    float dist;
+    Color color;
+  };
+
+  Gpu& Upload(const Mesh& mesh) {
+    auto it = meshes_.find(&mesh);
+    if (it != meshes_.end()) return it->second;
+    Gpu& g = meshes_[&mesh];
+    mesh.Bounds(g.mn, g.mx);
+    std::vector<float> v;
+    v.reserve(mesh.vertices.size() * 6);
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+      Vector3 p = mesh.vertices[i], n = i < mesh.normals.size() ? mesh.normals[i] : Vector3{0, 1, 0};
+      v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    std::vector<uint32_t> idx;
+    for (auto& s : mesh.submeshes) {
+      g.sub.push_back({static_cast<GLsizei>(idx.size()), static_cast<GLsizei>(s.size())});
+      idx.insert(idx.end(), s.begin(), s.end());
+    }
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(2, g.buf);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.buf[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * 4), v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buf[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+    glBindVertexArray(0);
+    return g;
   }
-  for (int i = 0; i < 2; ++i) {
-    rect("Button", {1, 0}, {-120, 80.0f + i * 110}, {180, 90})->AddComponent<Image>()->color = {0.2f, 0.6f, 0.3f, 0.9f};
-    Text* t = rect("Label", {1, 0}, {-120, 80.0f + i * 110}, {180, 90})->AddComponent<Text>();
-    t->SetText(i ? "PICK" : "DROP TRASH");
-    t->fontSize = 26;
-    t->alignment = TextAnchor::MiddleCenter;
-  }
-  Image* gauge = rect("Gauge", {0.5f, 0.5f}, {0, 0}, {80, 80})->AddComponent<Image>();
-  gauge->type = ImageType::Filled;
-  gauge->SetFillAmount(0.65f);
-  gauge->color = {0.3f, 0.8f, 1, 0.8f};
+
+  gl::GlShader shader_;
+  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+  Matrix4x4 vp_;
+  std::unordered_map<const Mesh*, Gpu> meshes_;
+  std::vector<Item> items_;
+};
+
+// [SECTION] the benchmark
+
+double Median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-void BuildEmpty() {
-  GameObject* cam = GameObject::Create("Main Camera");
-  cam->tag = "MainCamera";
-  cam->AddComponent<Camera>();
+// The level as the settings panel applies it: the quality level and the level's asset.
+void ApplyLevel(int level) {
+  QualitySettings::SetQualityLevel(level);
+  auto a = AssetDatabase::Main().Load(kAssets[level], typeid(RenderPipelineAsset));
+  GraphicsSettings::SetRenderPipelineAsset(std::dynamic_pointer_cast<RenderPipelineAsset>(a));
 }
 
-void Frames(benchmark::State& state, const std::string& key) {
-  std::vector<double> ms;
-  for (int i = 0; i < 5; ++i) {  // warm up: uploads, glyphs, shader compiles
+void BM_Scene(benchmark::State& state, std::string scene, int level) {
+  if (!g_gl) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  Engine::Shutdown();
+  Boot();
+  Screen::SetResolution(kW, kH);
+  if (!SceneManager::LoadScene(scene)) {
+    state.SkipWithError("scene does not load");
+    return;
+  }
+  // Past the scene's start (menus built, the rig placed, uploads done).
+  for (int i = 0; i < 40; ++i) {
+    Engine::Step(kFrame);
+    if (i % 8 == 0) Renderer::RenderFrame();
+  }
+  ApplyLevel(level);
+  BareLoop bare;
+  std::string err;
+  if (!bare.Init(err)) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  for (int i = 0; i < 4; ++i) {  // warm up: shadow map and targets at this level's sizes
+    Engine::Step(kFrame);
     Renderer::RenderFrame();
+    bare.Gather();
+    bare.Draw();
     Renderer::Finish();
   }
+  std::vector<double> ours, base;
+  int bareDraws = 0;
   for (auto _ : state) {
+    Engine::Step(kFrame);
     auto t0 = std::chrono::steady_clock::now();
     Renderer::RenderFrame();
     Renderer::Finish();
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(s);
-    ms.push_back(s * 1000);
+    auto t1 = std::chrono::steady_clock::now();
+    auto t2 = t1;
+    bare.Gather();
+    bareDraws = bare.Draw();
+    glFinish();
+    auto t3 = std::chrono::steady_clock::now();
+    double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t3 - t2).count();
+    state.SetIterationTime(a);
+    ours.push_back(a * 1000);
+    base.push_back(b * 1000);
   }
-  std::sort(ms.begin(), ms.end());
-  double median = ms.empty() ? 0 : ms[ms.size() / 2];
-  g_median[key] = median;
-  state.counters["median_ms"] = median;
-  state.counters["draws"] = Renderer::stats().drawCalls;
-  state.counters["tris"] = Renderer::stats().triangles;
+  Result r;
+  r.ours = Median(ours);
+  r.bare = Median(base);
+  r.draws = Renderer::stats().drawCalls;
+  r.tris = Renderer::stats().triangles;
+  r.bareDraws = bareDraws;
+  g_results[{scene, level}] = r;
+  state.counters["median_ms"] = r.ours;
+  state.counters["bare_ms"] = r.bare;
+  state.counters["x_bare"] = r.bare > 0 ? r.ours / r.bare : 0;
+  state.counters["draws"] = r.draws;
+  state.counters["tris"] = r.tris;
+  GraphicsSettings::SetRenderPipelineAsset(nullptr);
 }
-
-void Fresh(void (*build)()) {
-  Engine::Shutdown();
-  SceneManager::CreateEmptyScene("Bench");
-  Screen::SetResolution(kW, kH);
-  build();
-}
-
-void BM_EmptyFrame(benchmark::State& state) {
-  if (!g_gl) {
-    state.SkipWithError("no GL context");
-    return;
-  }
-  Fresh(BuildEmpty);
-  QualitySettings::SetQualityLevel(0);
-  Frames(state, "empty");
-}
-BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-void BM_FurnishedRoom(benchmark::State& state) {
-  if (!g_gl) {
-    state.SkipWithError("no GL context");
-    return;
-  }
-  Fresh(BuildFurnishedRoom);
-  QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
-  Frames(state, "level " + std::to_string(state.range(0)));
-}
-BENCHMARK(BM_FurnishedRoom)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (const char* s : kScenes)
+    for (int l = 0; l < 3; ++l)
+      benchmark::RegisterBenchmark((std::string("BM_Scene/") + s + "/" + std::to_string(l)).c_str(), BM_Scene, s, l)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   std::string why;
   g_gl = Renderer::InitOffscreen(kW, kH, &why);
   if (!g_gl) std::fprintf(stderr, "render_frame: %s\n", why.c_str());
   benchmark::RunSpecifiedBenchmarks();
-  if (g_gl) {
-    std::printf("\n%s, %u cores, %dx%d\n", Renderer::description(), std::thread::hardware_concurrency(), kW, kH);
-    double base = g_median.count("empty") ? g_median["empty"] : 0;
-    for (auto& [k, v] : g_median) {
-      if (k == "empty") continue;
-      auto& lv = QualitySettings::Level(k.back() - '0');
-      std::printf("  %-8s (%s): median %.2f ms", k.c_str(), lv.name.c_str(), v);
-      if (base > 0) std::printf("  = %.1f x the empty frame (%.2f ms)", v / base, base);
-      std::printf("%s\n", k == "level 0" ? (v < 16 ? "  [goal < 16 ms: met]" : "  [goal < 16 ms: missed]") : "");
+  if (g_gl && !g_results.empty()) {
+    std::printf("\n%s, %u hardware threads, %dx%d; medians, ms per frame (ours / bare loop)\n", Renderer::description(),
+                std::thread::hardware_concurrency(), kW, kH);
+    for (auto& [key, r] : g_results) {
+      const auto& [scene, level] = key;
+      std::printf("  %-9s %-6s  %6.2f ms  bare %6.2f ms  = %4.2fx  draws %4d (bare %4d) tris %6d  [goal < %.0f ms: %s]\n",
+                  scene.c_str(), QualitySettings::Level(level).name.c_str(), r.ours, r.bare,
+                  r.bare > 0 ? r.ours / r.bare : 0.0, r.draws, r.bareDraws, r.tris, kGoalMs[level],
+                  r.ours < kGoalMs[level] ? "met" : "missed");
     }
   }
   Engine::Shutdown();

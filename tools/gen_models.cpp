@@ -663,7 +663,8 @@ std::vector<uint8_t> Glb(const Model& m) {
   if (!textures.empty()) {
     doc["textures"] = textures;
     doc["images"] = images;
-    doc["samplers"] = {{{"magFilter", 9729}, {"minFilter", 9729}, {"wrapS", 10497}, {"wrapT", 10497}}};
+    // Trilinear from mipmaps: tiled floors and walls seen at a slant do not shimmer.
+    doc["samplers"] = {{{"magFilter", 9729}, {"minFilter", 9987}, {"wrapS", 10497}, {"wrapT", 10497}}};
   }
   std::string js = doc.dump();
   while (js.size() % 4) js.push_back(' ');

@@ -2,6 +2,7 @@
 
 #include "platform/data/Registry.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/flow/MusicManager.h"
@@ -53,14 +54,18 @@ void Performance_Setting::Settings() {
   if (eng::GameObject* p = settingPanel.Get()) p->SetActive(true);
 }
 
-int Performance_Setting::AutoLevelFor(int memoryMB) {
-  if (memoryMB < 2500) return 0;
-  if (memoryMB < 3200) return 1;
-  return 2;
+int Performance_Setting::AutoLevelFor(int memoryMB, std::string_view renderer) {
+  int level = memoryMB < 2500 ? 0 : memoryMB < 3200 ? 1 : 2;
+  level = std::min(level, eng::DeviceInfo::HighestGraphicsLevel(renderer));
+  return std::clamp(level, 0, kLevels - 1);
 }
 
 void Performance_Setting::Apply_Auto_Settings() {
-  eng::SettingsStore::SetInt(kGraphicsKey, AutoLevelFor(eng::DeviceInfo::SystemMemoryMB()));
+  std::string renderer = eng::DeviceInfo::RendererName();
+  int level = AutoLevelFor(eng::DeviceInfo::SystemMemoryMB(), renderer);
+  if (eng::DeviceInfo::IsSoftwareRenderer(renderer))
+    eng::Log::Info("Performance_Setting: software renderer (" + renderer + "): graphics level " + std::to_string(level));
+  eng::SettingsStore::SetInt(kGraphicsKey, level);
   Apply_Graphics_Settings(eng::SettingsStore::GetInt(kGraphicsKey));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The settings panel: three graphics levels (chosen from the device's memory on the first
-// start, then as stored), the two audio switches, and the language panel it holds.
+// start, never above what a software renderer holds at 60 Hz; then as stored), the two audio
+// switches, and the language panel it holds.
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
@@ -58,8 +60,9 @@ class Performance_Setting : public eng::Component {
   // Accepts the sensitivity slider's value; it has no effect.
   void MouseSensitivity(float val);
 
-  // The level for a device with `memoryMB` of memory.
-  static int AutoLevelFor(int memoryMB);
+  // The level for a device with `memoryMB` of memory whose frames `renderer` draws (a CPU
+  // rasteriser gets no level it cannot hold 60 Hz on).
+  static int AutoLevelFor(int memoryMB, std::string_view renderer = {});
 
  private:
   void Toggle(eng::AudioSource* src, eng::GameObject* dot, eng::Text* label, eng::Image* icon);

@@ -1,5 +1,7 @@
 #include "platform/device/DeviceInfo.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <fstream>
@@ -7,12 +9,19 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Renderer.h"
 
 namespace eng {
 namespace {
 
 std::optional<int>& Override() {
   static std::optional<int> v;
+  return v;
+}
+
+std::optional<std::string>& RendererOverride() {
+  static std::optional<std::string> v;
   return v;
 }
 
@@ -51,5 +60,33 @@ int DeviceInfo::SystemMemoryMB() {
 }
 
 void DeviceInfo::SetMemoryOverrideMB(std::optional<int> mb) { Override() = mb; }
+
+std::string DeviceInfo::RendererName() {
+  if (RendererOverride()) return *RendererOverride();
+  const char* d = Renderer::description();
+  return d ? d : "";
+}
+
+void DeviceInfo::SetRendererOverride(std::optional<std::string> name) { RendererOverride() = std::move(name); }
+
+bool DeviceInfo::IsSoftwareRenderer(std::string_view renderer) {
+  std::string low(renderer);
+  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Mesa's CPU drivers name themselves so ("Software Rasterizer" is swrast's renderer string);
+  // SwiftShader and Microsoft's GDI renderer are the other CPU rasterisers met in the wild.
+  for (std::string_view k : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic"})
+    if (low.find(k) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+int DeviceInfo::HighestGraphicsLevel(std::string_view renderer) {
+  int top = std::max(0, QualitySettings::count() - 1);
+  if (!IsSoftwareRenderer(renderer)) return top;
+  return std::clamp(QualitySettings::softwareRendererMaxLevel, 0, top);
+}
 
 }  // namespace eng

@@ -430,6 +430,15 @@ class Builder {
       const auto& s = m_.samplers[gt.sampler];
       tex->filterPoint = s.magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST;
       tex->repeat = s.wrapS != TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+      switch (s.minFilter) {  // no minFilter: our default (trilinear)
+        case TINYGLTF_TEXTURE_FILTER_NEAREST:
+        case TINYGLTF_TEXTURE_FILTER_LINEAR: tex->mipmaps = TextureMipmaps::None; break;
+        case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST:
+        case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST: tex->mipmaps = TextureMipmaps::Nearest; break;
+        case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR:
+        case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR: tex->mipmaps = TextureMipmaps::Trilinear; break;
+        default: break;
+      }
     }
     return tex;
   }

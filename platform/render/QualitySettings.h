@@ -25,6 +25,10 @@ class QualitySettings {
   static QualityLevel& Level(int index);
   // Back to the built-in levels at level 2 (tests).
   static void Reset();
+
+  // The highest level that holds 60 frames a second on a CPU rasteriser (bench_render_frame's
+  // figures under llvmpipe at 1280x720); DeviceInfo::HighestGraphicsLevel range-checks it.
+  static int softwareRendererMaxLevel;
 };
 
 }  // namespace eng

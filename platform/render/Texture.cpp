@@ -87,6 +87,7 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes) {
   height_ = h;
   pixels_.assign(data, data + static_cast<size_t>(w) * h * 4);
   stbi_image_free(data);
+  mipmaps = TextureMipmaps::Trilinear;
   Apply();
   return true;
 }

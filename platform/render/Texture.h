@@ -10,6 +10,11 @@
 
 namespace eng {
 
+// How a texture is sampled when it shows smaller than its pixels: from its own pixels only
+// (code-made textures that change often: paint masks, text atlases, render targets), from the
+// nearest of a chain of halved copies made at upload, or blended between the two nearest copies.
+enum class TextureMipmaps : uint8_t { None, Nearest, Trilinear };
+
 class Texture : public Asset {
  public:
   Texture() = default;
@@ -26,7 +31,8 @@ class Texture : public Asset {
   // Texture coordinate (0..1, origin bottom-left) to the pixel under it, clamped.
   Color GetPixelBilinear(float u, float v) const;
   void Fill(Color c);
-  // Decodes PNG or JPEG bytes (stb_image); false and unchanged on bad data.
+  // Decodes PNG or JPEG bytes (stb_image); false and unchanged on bad data. A decoded image
+  // is sampled trilinear from mipmaps.
   bool LoadImage(const std::vector<uint8_t>& bytes);
   bool LoadFile(const std::string& filePath);
   // Marks the pixels changed: the renderer uploads them again.
@@ -48,6 +54,8 @@ class Texture : public Asset {
   } dirty;
   bool filterPoint = false;
   bool repeat = true;
+  // Images decoded from files start Trilinear; a model's sampler may ask for less.
+  TextureMipmaps mipmaps = TextureMipmaps::None;
   // Renderer-side handle; 0 until uploaded. A copied texture carries its source's handle,
   // which the renderer tells apart by owner and replaces.
   uint32_t gpuHandle = 0;

@@ -274,15 +274,22 @@ void GlResources::Upload(Texture& t, GlTexture& g) {
     uploaded_ += t.pixels().size();
   }
   g.hasContent = true;
-  if (g.filterPoint != t.filterPoint || g.repeat != t.repeat || !sameSize) {
+  // The halved copies follow every upload of the pixels (render targets never have any).
+  const auto mips = dynamic_cast<RenderTexture*>(&t) ? TextureMipmaps::None : t.mipmaps;
+  if (mips != TextureMipmaps::None) glGenerateMipmap(GL_TEXTURE_2D);
+  if (g.filterPoint != t.filterPoint || g.repeat != t.repeat || g.mipmaps != static_cast<uint8_t>(mips) || !sameSize) {
     GLint f = t.filterPoint ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    GLint minf = f;
+    if (mips == TextureMipmaps::Nearest) minf = t.filterPoint ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST;
+    if (mips == TextureMipmaps::Trilinear) minf = t.filterPoint ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minf);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
     GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     g.filterPoint = t.filterPoint;
     g.repeat = t.repeat;
+    g.mipmaps = static_cast<uint8_t>(mips);
   }
   t.gpuVersion = t.version;
   t.dirty = Texture::DirtyRect{0, 0, 0, 0, false};

@@ -37,6 +37,7 @@ struct GlTexture {
   GLuint fbo = 0, depthRb = 0;  // render targets
   int width = 0, height = 0;
   bool filterPoint = false, repeat = true;
+  uint8_t mipmaps = 0;  // TextureMipmaps of the last upload
   bool hasContent = false;
 };
 

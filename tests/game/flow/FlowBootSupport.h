@@ -71,6 +71,7 @@ class FlowTest : public ::testing::Test {
     Engine::Shutdown();
     SceneManager::SetSource(nullptr);
     DeviceInfo::SetMemoryOverrideMB(std::nullopt);
+    DeviceInfo::SetRendererOverride(std::nullopt);
     Localization::ResetMain();
     Log::SetSink(nullptr);
     Log::SetForceOn(false);

@@ -87,6 +87,49 @@ TEST_F(Menu, TheFirstStartChoosesTheLevelFromTheDevicesMemory) {
   }
 }
 
+TEST_F(Menu, ASoftwareRendererNeverGetsALevelItCannotHoldAt60Hz) {
+  const char* llvmpipe = "GL 4.5 (Core Profile) Mesa 22.3.6 / llvmpipe (LLVM 15.0.6, 256 bits) (EGL surfaceless)";
+  const char* intel = "GL 4.6 (Core Profile) Mesa 22.3.6 / Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
+  const struct {
+    const char* renderer;
+    int memoryMB;
+    int softwareMax;  // the highest level measured to hold 60 Hz on a CPU rasteriser
+    int level;
+  } cases[] = {
+      {llvmpipe, 24000, 0, 0},
+      {llvmpipe, 2048, 0, 0},
+      {llvmpipe, 24000, 1, 1},
+      {llvmpipe, 2600, 1, 1},
+      {llvmpipe, 2048, 1, 0},  // memory still limits
+      {"GL 3.3 (Core Profile) Mesa 22.3.6 / softpipe", 8192, 0, 0},
+      {"GL 2.1 Mesa 22.3.6 / Software Rasterizer", 3200, 0, 0},
+      {"GL 4.5 / LLVMPIPE (LLVM 15)", 8192, 0, 0},
+      {intel, 24000, 0, 2},  // a GPU: memory alone
+      {intel, 2600, 0, 1},
+      {intel, 2048, 0, 0},
+      {"null", 24000, 0, 2},  // nothing draws (headless): memory alone
+      {"", 3200, 0, 2},
+      {llvmpipe, 24000, 7, 2},   // a cap past the last level is kept to the levels there are
+      {llvmpipe, 24000, -3, 0},  // and one below the first to the first
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.renderer) + " / " + std::to_string(c.memoryMB) + " MB / cap " +
+                 std::to_string(c.softwareMax));
+    Relaunch();
+    SettingsStore::DeleteAll();
+    QualitySettings::softwareRendererMaxLevel = c.softwareMax;
+    DeviceInfo::SetRendererOverride(c.renderer);
+    Launch(c.memoryMB);
+    EXPECT_EQ(SettingsStore::GetInt("Graphics_Setting"), c.level);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), c.level);
+    EXPECT_EQ(GraphicsSettings::renderPipelineAsset, settings->asset[c.level]);
+    EXPECT_EQ(Highlights(), Only(c.level, 3));
+    EXPECT_TRUE(errors.empty()) << Errors();
+  }
+  DeviceInfo::SetRendererOverride(std::nullopt);
+  QualitySettings::softwareRendererMaxLevel = 0;
+}
+
 TEST_F(Menu, ALevelChosenByHandStaysAndMemoryIsNotMeasuredAgain) {
   Launch(2048);
   ASSERT_EQ(SettingsStore::GetInt("Graphics_Setting"), 0);

@@ -312,3 +312,52 @@ TEST_F(RenderTest, WorldSpaceCanvasDrawsInTheSceneBehindNearerObjects) {
   EXPECT_GT(f.At(kW / 2, kH / 2).r, 0.9f);
   EXPECT_GT(f.At(kW / 2 + 25, kH / 2).g, 0.9f);
 }
+
+// A one-texel checker seen from far off: with mipmaps every pixel is the checker's mean grey;
+// from its own pixels alone the frame picks single black or white texels. Changed pixels
+// rebuild the halved copies too (a region upload included), or the far quad keeps old colours.
+TEST_F(RenderTest, TexturesSeenFromAfarAreSampledFromMipmaps) {
+  auto checker = [](TextureMipmaps mips) {
+    auto t = std::make_shared<Texture>(256, 256);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) t->SetPixel(x, y, ((x + y) & 1) ? Color::white() : Color::black());
+    t->mipmaps = mips;
+    t->Apply();
+    return t;
+  };
+  auto far = checker(TextureMipmaps::Trilinear), plain = checker(TextureMipmaps::None);
+  auto matFar = Material::FromColor(Color::white(), "Unlit");
+  matFar->mainTexture = far;
+  auto matPlain = Material::FromColor(Color::white(), "Unlit");
+  matPlain->mainTexture = plain;
+  // Two quads of about 16 x 16 pixels each: 256 texels squeezed into 16.
+  Box("Far", {-1.5f, 0, 0}, {2, 2, 1}, matFar, "Quad");
+  Box("Plain", {1.5f, 0, 0}, {2, 2, 1}, matPlain, "Quad");
+  MakeCamera({0, 0, -20}, {0, 0, 0});
+  auto spread = [](const Frame& f, int cx) {
+    float lo = 1, hi = 0;
+    for (int y = kH / 2 - 4; y < kH / 2 + 4; ++y)
+      for (int x = cx - 4; x < cx + 4; ++x) {
+        float l = Frame::Luma(f.At(x, y));
+        lo = std::min(lo, l);
+        hi = std::max(hi, l);
+      }
+    return std::pair<float, float>{lo, hi};
+  };
+  Frame f = Render();
+  // Quad centres 1.5 units either side of the middle, at about 7.8 pixels a unit (60 degrees
+  // over 180 pixels, 20 units off); +x is to the right.
+  const int farX = kW / 2 - 12, plainX = kW / 2 + 12;
+  auto [elo, ehi] = spread(f, farX);
+  auto [nlo, nhi] = spread(f, plainX);
+  EXPECT_GT(elo, 0.3f);
+  EXPECT_LT(ehi, 0.7f);
+  EXPECT_GT(nhi - nlo, 0.4f);  // single texels, not their mean
+
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) far->SetPixel(x, y, Color::red());
+  far->ApplyRegion(0, 0, 256, 256);
+  Color c = Render().At(farX, kH / 2);
+  EXPECT_GT(c.r, 0.9f);
+  EXPECT_LT(c.g, 0.1f);
+}
