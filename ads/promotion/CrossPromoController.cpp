@@ -228,10 +228,15 @@ eng::Routine CrossPromoController::ShowRoutine() {
   const bool video = CanShowVideoAd();
   AppItem entry;
   if (video) {
+    // Drawn among the videos that opened and decoded, so the index always names a playable file
+    // (drawing among all downloads could land on a failed one and show nothing).
+    IH_VideoAdsManager* v = IH_VideoAdsManager::Instance();
+    if (!v) co_return;
+    co_await ChooseIndex(static_cast<int>(v->preparedVideos.size()));
+    LastIndex = SelectedIndex;
     VideoShow vs;
-    co_await ShowVideo(&vs);
-    // The player may have failed in the frames the routine took to come back.
-    if (!vs.shown || videoFailed_) co_return;
+    ShowVideo(&vs);
+    if (!vs.shown) co_return;
     entry = vs.entry;
   } else {
   if (Apps.empty()) co_return;

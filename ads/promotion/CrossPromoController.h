@@ -115,13 +115,12 @@ class CrossPromoController : public eng::Component {
     AppItem entry;
     bool shown = false;
   };
-  // The video path of a show: picks a prepared video, points the surface's player at its file
-  // and prepares it; `out->shown` false when nothing could be shown.
-  eng::Routine ShowVideo(VideoShow* out);
+  // The video path of a show, once SelectedIndex is drawn: points the surface's player at the
+  // file of that prepared video and prepares it; `out->shown` false when nothing can be shown.
+  void ShowVideo(VideoShow* out);
   void StopVideo();
   int videoPreparedListener_ = 0;
   int videoErrorListener_ = 0;
-  bool videoFailed_ = false;  // the video of the show under way could not be played
   eng::Routine ChooseIndex(int n);
   void ResetAd(float t);
   eng::Routine RefreshAfter(float t);

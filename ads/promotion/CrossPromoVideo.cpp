@@ -14,22 +14,16 @@ eng::GameObject* CrossPromoController::VideoSurface() const {
   return PromoImage->transform()->GetChild(0)->gameObject();
 }
 
-eng::Routine CrossPromoController::ShowVideo(VideoShow* out) {
+void CrossPromoController::ShowVideo(VideoShow* out) {
   IH_VideoAdsManager* v = IH_VideoAdsManager::Instance();
-  if (!v) co_return;
-  // Drawn among the videos that opened and decoded, so the index always names a playable file
-  // (drawing among all downloads could land on a failed one and show nothing).
-  co_await ChooseIndex(static_cast<int>(v->preparedVideos.size()));
-  LastIndex = SelectedIndex;
-  v = IH_VideoAdsManager::Instance();
-  if (!v || SelectedIndex < 0 || SelectedIndex >= static_cast<int>(v->preparedVideos.size())) co_return;
+  if (!v || SelectedIndex < 0 || SelectedIndex >= static_cast<int>(v->preparedVideos.size())) return;
   const int pos = v->preparedVideos[SelectedIndex];
-  if (pos < 0 || pos >= static_cast<int>(v->Apps.size())) co_return;
+  if (pos < 0 || pos >= static_cast<int>(v->Apps.size())) return;
   eng::GameObject* surface = VideoSurface();
   eng::VideoPlayer* player = surface ? surface->GetComponent<eng::VideoPlayer>() : nullptr;
-  if (!player) co_return;
+  if (!player) return;
   const std::string file = IH_VideoAdsManager::VideoPath(pos);
-  if (!IsFileReadable(file)) co_return;
+  if (!IsFileReadable(file)) return;
   out->entry = v->Apps[pos];
   m_VideoPlayer = player;
   player->Stop();  // a new prepare, so the prepared call comes again for the same file
@@ -63,13 +57,11 @@ eng::Routine CrossPromoController::ShowVideo(VideoShow* out) {
     CrossPromoController* c = self.Get();
     eng::VideoPlayer* p = ref.Get();
     if (!c || !p || p != c->m_VideoPlayer.Get()) return;
-    c->videoFailed_ = true;
     eng::Log::Error("CrossPromo: the video of " + id + " cannot be played; " + InHouseName(c->inHouse) +
                     " shows nothing");
     c->HideInhouseAd();
     if (eng::GameObject* s = c->VideoSurface()) s->SetActive(false);
   });
-  videoFailed_ = false;
   player->Prepare();
   if (inHouse == InHouse::LevelAd || inHouse == InHouse::Icon) {
     if (PromoImage && PromoImage->transform()->parent())

@@ -9,6 +9,7 @@
 #include "ads/promotion/IH_AdsManager.h"
 #include "ads/promotion/Utils.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/net/Http.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
@@ -36,7 +37,19 @@ eng::Routine IH_VideoAdsManager::StartUp() {
     if (reg)
       for (auto& c : reg->promoControllers)
         if (c) c->FetchInhouseData();
-    if (fetchAfterStartUp && !DescriptorUrl.empty()) FetchVideos();
+    if (fetchAfterStartUp && !DescriptorUrl.empty()) {
+      // The pictures first: every placement's catalogue pass ends (or 30 s pass) before the
+      // videos start competing for the network and the processor.
+      double until = eng::Time::realtimeD + 30;
+      co_await eng::WaitUntil([until] {
+        IH_AdsManager* r = IH_AdsManager::Instance();
+        if (!r || eng::Time::realtimeD > until) return true;
+        for (auto& c : r->promoControllers)
+          if (c && c->cataloguePasses() == 0) return false;
+        return true;
+      });
+      FetchVideos();
+    }
   } else {
     state_ = "in-house off";
     if (reg) reg->DestroyCrossPromo();
