@@ -37,7 +37,7 @@ class IH_VideoAdsManager : public eng::Component {
 
   void FetchVideos();
   eng::Routine DownloadJsonDescriptor();
-  eng::Routine HandleResponse(const std::string& responseJson);  // a text that outlives the routine (parsedjson)
+  eng::Routine HandleResponse(std::string responseJson);
   eng::Routine DownloadVideo(int index, std::function<void(bool)> produce);
   // Opens the file of position `index` on a muted player and decodes its first picture; a file
   // that plays joins preparedVideos, one that does not is left out with an error line.
