@@ -12,6 +12,7 @@
 #include "platform/render/TextLayout.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/render/gl/GlShader.h"
+#include "platform/render/gl/GlSurfaceShaders.h"
 
 namespace eng {
 class Camera;
@@ -60,8 +61,9 @@ class GlSceneRenderer {
   void DrawOutlines(Camera& cam, const Matrix4x4& vp, int vw, int vh, FrameStats& st);
   void BuildWorldText();
 
-  GlShader surfaceFull_, surfaceSimple_, depth_, outline_, sky_;
-  GlShader* surface_ = &surfaceFull_;  // the variant this camera draws with
+  GlSurfaceShaders surfaces_;
+  GlShader depth_, outline_, sky_;
+  bool simple_ = false, fog_ = false;  // this camera pass's shading
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowRes_ = 0;
