@@ -68,7 +68,7 @@ CrossPromoDescriptor CrossPromoController::ParseResponse(const std::string& json
   return d;
 }
 
-eng::Routine CrossPromoController::HandleResponse(const std::string& responseJson) {
+eng::Routine CrossPromoController::HandleResponse(std::string responseJson) {
   try {
     descriptor = ParseResponse(responseJson);
   } catch (const std::exception& e) {

@@ -64,7 +64,7 @@ class CrossPromoController : public eng::Component {
 
   void FetchInhouseData();
   eng::Routine DownloadJsonDescriptor();
-  eng::Routine HandleResponse(const std::string& responseJson);  // a text that outlives the routine (parsedjson)
+  eng::Routine HandleResponse(std::string responseJson);
   eng::Routine HandleResponseFromOldFile();
   CrossPromoDescriptor ParseResponse(const std::string& json);
   eng::Routine downloadImage(int index, std::function<void(bool)> produce);

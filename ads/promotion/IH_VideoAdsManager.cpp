@@ -64,7 +64,7 @@ eng::Routine IH_VideoAdsManager::DownloadJsonDescriptor() {
   co_await HandleResponse(parsedjson);
 }
 
-eng::Routine IH_VideoAdsManager::HandleResponse(const std::string& responseJson) {
+eng::Routine IH_VideoAdsManager::HandleResponse(std::string responseJson) {
   CrossPromoDescriptor d;
   std::string err;
   if (!CrossPromoDescriptor::Parse(responseJson, d, err, "CrossPromo videos")) {

@@ -33,7 +33,7 @@ class IH_VideoAdsManager : public eng::Component {
 
   void FetchVideos();
   eng::Routine DownloadJsonDescriptor();
-  eng::Routine HandleResponse(const std::string& responseJson);  // a text that outlives the routine (parsedjson)
+  eng::Routine HandleResponse(std::string responseJson);
   eng::Routine DownloadVideo(int index, std::function<void(bool)> produce);
   // The video file of position `index` ("tempVideo0.mp4" in the data folder).
   static std::string VideoPath(int index);

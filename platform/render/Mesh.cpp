@@ -23,6 +23,15 @@ void Mesh::Bounds(Vector3& mn, Vector3& mx) const {
   }
 }
 
+void Mesh::CachedBounds(Vector3& mn, Vector3& mx) const {
+  if (boundsVersion_ != version || version == 0) {
+    Bounds(boundsMin_, boundsMax_);
+    boundsVersion_ = version;
+  }
+  mn = boundsMin_;
+  mx = boundsMax_;
+}
+
 void Mesh::RecalculateNormals() {
   normals.assign(vertices.size(), Vector3{});
   for (auto& sm : submeshes)

@@ -42,6 +42,8 @@ class Mesh : public Asset {
   int subMeshCount() const { return static_cast<int>(submeshes.size()); }
   // Axis-aligned bounds in mesh space.
   void Bounds(Vector3& min, Vector3& max) const;
+  // The same, worked out again only when `version` changed (the frame builder, every frame).
+  void CachedBounds(Vector3& min, Vector3& max) const;
   void RecalculateNormals();
   // Tangents from positions, normals and texture coordinates (per-triangle, averaged).
   void RecalculateTangents();
@@ -52,6 +54,10 @@ class Mesh : public Asset {
   // XZ, facing up), quad (1x1 in XY, facing -Z... towards the viewer), cylinder (d 1, h 2),
   // sphere (d 1), capsule (d 1, h 2). Shared instances.
   static std::shared_ptr<Mesh> Primitive(const std::string& name);
+
+ private:
+  mutable uint32_t boundsVersion_ = 0;
+  mutable Vector3 boundsMin_, boundsMax_;
 };
 
 }  // namespace eng

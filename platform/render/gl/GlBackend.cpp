@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "platform/core/Log.h"
-#include "platform/render/Camera.h"
-#include "platform/render/CanvasRenderer.h"
 #include "platform/render/Font.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderTexture.h"
@@ -62,26 +60,17 @@ void GlBackend::RenderFrame() {
   }
   const GlTarget& target = (direct || !sceneTarget_.valid()) ? frame_ : sceneTarget_;
 
-  CanvasRenderer::Build(screenUi_, worldUi_);
-  scene_.GatherFrame(*res_, &worldUi_);
+  builder_.Build(frameData_, q);
+  scene_.Upload(frameData_, *res_);
 
-  std::vector<Camera*>& cams = cameras_;
-  cams.assign(Camera::allCameras().begin(), Camera::allCameras().end());
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   RenderQuality rtq = q;
   rtq.msaaSamples = 1;
-  for (Camera* c : cams) {
-    if (!c->targetTexture || !c->isActiveAndEnabled()) continue;
-    auto* rt = dynamic_cast<RenderTexture*>(c->targetTexture);
-    if (!rt) {
-      static bool warned = false;
-      if (!warned) Log::Warning("Renderer: a camera's target is a plain Texture; use a RenderTexture");
-      warned = true;
-      continue;
-    }
+  for (const CameraView& v : frameData_.cameras) {
+    RenderTexture* rt = v.target;
+    if (!rt) continue;
     GlTexture* g = res_->Target(*rt);
     if (!g) continue;
-    scene_.RenderCamera(*c, g->fbo, rt->width(), rt->height(), static_cast<float>(rt->width()),
+    scene_.RenderCamera(frameData_, v, g->fbo, rt->width(), rt->height(), static_cast<float>(rt->width()),
                         static_cast<float>(rt->height()), rtq, rt->depth > 0, *res_, ui_, stats_);
     rt->gpuVersion = rt->version;  // the drawing, not the CPU pixels, is the content now
     ++rt->renderCount;
@@ -89,19 +78,16 @@ void GlBackend::RenderFrame() {
 
   target.Bind();
   glViewport(0, 0, target.width(), target.height());
-  bool anyScreenCamera = false;
-  for (Camera* c : cams)
-    if (!c->targetTexture && c->isActiveAndEnabled()) anyScreenCamera = true;
-  if (!anyScreenCamera) {
+  if (!frameData_.anyScreenCamera) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
-  for (Camera* c : cams) {
-    if (c->targetTexture || !c->isActiveAndEnabled()) continue;
-    scene_.RenderCamera(*c, target.fbo(), target.width(), target.height(), static_cast<float>(w),
+  for (const CameraView& v : frameData_.cameras) {
+    if (v.target) continue;
+    scene_.RenderCamera(frameData_, v, target.fbo(), target.width(), target.height(), static_cast<float>(w),
                         static_cast<float>(h), q, true, *res_, ui_, stats_);
   }
 
@@ -123,7 +109,7 @@ void GlBackend::RenderFrame() {
   frame_.Bind();
   glViewport(0, 0, w, h);
   Matrix4x4 ortho = Matrix4x4::Ortho(0, static_cast<float>(w), 0, static_cast<float>(h), -1, 1);
-  stats_.drawCalls += ui_.Draw(screenUi_, ortho, *res_, 1, 1, false);
+  stats_.drawCalls += ui_.Draw(frameData_.screenUi, ortho, *res_, 1, 1, false);
   if (Renderer::showFrameStats()) DrawReadout(w, h);
 
   if (context_->hasWindow()) {

@@ -1,5 +1,5 @@
 #pragma once
-// The OpenGL back-end: one frame is the render-target cameras, then the screen cameras into
+// The OpenGL back-end: FrameBuilder works out what the frame draws; then one frame is the render-target cameras, then the screen cameras into
 // the scene buffer (scaled and multisampled as the quality says), resolved into the frame
 // buffer, then screen canvases and the developer readout at full resolution. A window gets the
 // frame copied to its back buffer; Window::Swap shows it.
@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/FrameBuilder.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/render/gl/GlContext.h"
@@ -14,10 +15,6 @@
 #include "platform/render/gl/GlSceneRenderer.h"
 #include "platform/render/gl/GlTarget.h"
 #include "platform/render/gl/GlUiRenderer.h"
-
-namespace eng {
-class Camera;
-}
 
 namespace eng::gl {
 
@@ -46,8 +43,9 @@ class GlBackend : public RenderBackend {
   GlSceneRenderer scene_;
   GlUiRenderer ui_;
   GlTarget frame_, sceneTarget_, resolve_;
-  UiDrawList screenUi_, worldUi_, readout_;
-  std::vector<Camera*> cameras_;
+  FrameBuilder builder_;
+  FrameData frameData_;
+  UiDrawList readout_;
   FrameStats stats_;
   std::chrono::steady_clock::time_point lastFrame_{};
   double smoothedFrameMs_ = 0, smoothedRenderMs_ = 0;

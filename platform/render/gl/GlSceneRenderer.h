@@ -1,24 +1,17 @@
 #pragma once
-// The 3D part of a frame, per camera: clear, shadow map of the sun, opaque surfaces, sky,
-// transparent surfaces with world texts and world canvases, then outlines. Objects are gathered
-// once per frame (GatherFrame) and culled per camera against its frustum and culling mask.
+// The 3D part of a frame, per camera view of the frame data: clear, shadow map of the sun,
+// opaque surfaces, sky, transparent surfaces with world texts and world canvases, then outlines.
+// What to draw and in which order comes from FrameBuilder; this only submits it to GL.
 #include <vector>
 
 #include <epoxy/gl.h>
 
 #include "platform/core/Math.h"
+#include "platform/render/FrameData.h"
 #include "platform/render/GraphicsSettings.h"
 #include "platform/render/RenderBackend.h"
-#include "platform/render/TextLayout.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/render/gl/GlShader.h"
 #include "platform/render/gl/GlSurfaceShaders.h"
-
-namespace eng {
-class Camera;
-class Material;
-class MeshRenderer;
-}  // namespace eng
 
 namespace eng::gl {
 
@@ -31,35 +24,19 @@ class GlSceneRenderer {
   bool Init(std::string& error);
   ~GlSceneRenderer();
 
-  // Uploads what changed and collects renderers, world texts and world canvases for the frame.
-  void GatherFrame(GlResources& res, const UiDrawList* worldCanvases);
-  // Draws `cam` into framebuffer `fbo` of targetW x targetH pixels. `screenW/H` is the size
-  // the camera's rect refers to (the screen, or the render target). `stencil` says whether the
+  // Uploads what changed (meshes and the textures the frame uses), before any target is bound.
+  void Upload(const FrameData& frame, GlResources& res);
+  // Draws `view` into framebuffer `fbo` of targetW x targetH pixels. `screenW/H` is the size
+  // the view's rect refers to (the screen, or the render target). `stencil` says whether the
   // target has a stencil buffer (outlines need one).
-  void RenderCamera(Camera& cam, GLuint fbo, int targetW, int targetH, float screenW, float screenH,
-                    const RenderQuality& q, bool stencil, GlResources& res, GlUiRenderer& ui, FrameStats& st);
+  void RenderCamera(const FrameData& frame, const CameraView& view, GLuint fbo, int targetW, int targetH,
+                    float screenW, float screenH, const RenderQuality& q, bool stencil, GlResources& res,
+                    GlUiRenderer& ui, FrameStats& st);
 
  private:
-  struct Object {
-    MeshRenderer* renderer;
-    GlMesh* mesh;
-    Matrix4x4 model;
-    float normalMat[9];
-    bool flipped;  // negative scale: winding reversed
-    Vector3 wmin, wmax;
-    uint32_t layerBit;
-  };
-  struct Item {
-    const Object* obj;
-    int submesh;
-    Material* mat;
-    float dist;
-  };
-
-  void ShadowPass(Camera& cam, const RenderQuality& q, FrameStats& st);
-  void DrawItems(const std::vector<Item>& items, GlResources& res, FrameStats& st);
-  void DrawOutlines(Camera& cam, const Matrix4x4& vp, int vw, int vh, FrameStats& st);
-  void BuildWorldText();
+  void ShadowPass(const FrameData& frame, const ShadowView& shadow, FrameStats& st);
+  void DrawItems(const FrameData& frame, const std::vector<DrawItem>& items, GlResources& res, FrameStats& st);
+  void DrawOutlines(const FrameData& frame, const CameraView& view, int vw, int vh, FrameStats& st);
 
   GlSurfaceShaders surfaces_;
   GlShader depth_, outline_, sky_;
@@ -73,11 +50,7 @@ class GlSceneRenderer {
   float shadowBias_ = 0;
   Matrix4x4 viewProj_;
 
-  std::vector<Object> objects_;
-  std::vector<Item> opaque_, transparent_;
-  UiDrawList worldText_;
-  const UiDrawList* worldCanvases_ = nullptr;
-  TextLayoutResult layout_;
+  std::vector<GlMesh*> meshes_;  // per frame object; uploaded this frame
 };
 
 }  // namespace eng::gl

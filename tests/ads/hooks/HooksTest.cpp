@@ -2,6 +2,9 @@
 // against the facade with scripted networks and recorded in-house slots.
 #include "ads/facade/AdsTestSupport.h"
 #include "ads/mediation/hooks/HideBanner.h"
+#include "ads/mediation/hooks/LevelsAdsHandler.h"
+#include "ads/promotion/CrossPromoController.h"
+#include "ads/promotion/IH_VideoAdsManager.h"
 #include "ads/mediation/hooks/NativeAdsController.h"
 #include "ads/mediation/hooks/NativeAdsManager.h"
 #include "ads/mediation/hooks/PauseOnShow.h"
@@ -257,6 +260,81 @@ TEST_F(HooksFixture, TheNativePanelFillsTheContainerOfTheOrientationAndFollowsAR
   eng::Screen::SetResolution(720, 1280);  // more than 2 s after opening: the layout stays
   Real(0.5);
   EXPECT_EQ(content->parent(), land);
+}
+
+// [SECTION] level-list tiles
+
+struct TileFixture : HooksFixture {
+  eng::ScrollRect* list = nullptr;
+  eng::RectTransform* content = nullptr;
+
+  void SetUp() override {
+    HooksFixture::SetUp();
+    eng::RectTransform* view = Rect("List");
+    content = Rect("Content", view);
+    list = view->gameObject()->AddComponent<eng::ScrollRect>();
+    list->content = content;
+    for (int i = 0; i < 3; ++i) Rect(("Row" + std::to_string(i)).c_str(), content);
+  }
+  // A tile as scene data makes it: under the list's content at `sibling`, at (0, y), with its
+  // placement's window below it.
+  LevelsAdsHandler* Tile(int sibling, float y) {
+    eng::RectTransform* rt = Rect("Tile", content);
+    rt->SetSiblingIndex(sibling);
+    rt->SetAnchoredPosition({0, y});
+    rt->SetSizeDelta({400, 62});
+    rt->gameObject()->SetActive(false);
+    auto* c = rt->gameObject()->AddComponent<CrossPromoController>();
+    c->inHouse = InHouse::LevelAd;
+    eng::RectTransform* w = Rect("Window", rt);
+    c->PromoWindow = w->gameObject();
+    auto* h = rt->gameObject()->AddComponent<LevelsAdsHandler>();
+    rt->gameObject()->SetActive(true);
+    return h;
+  }
+};
+
+TEST_F(TileFixture, TilesTakeEntriesZeroOneTwoInCreationOrderAndAFourthGoes) {
+  auto* video = eng::GameObject::Create("Videos")->AddComponent<IH_VideoAdsManager>();
+  video->downloadedFiles = {"/tmp/tempVideo0.mp4", "/tmp/tempVideo1.mp4"};
+  std::vector<LevelsAdsHandler*> tiles;
+  for (int i = 0; i < 4; ++i) tiles.push_back(Tile(0, -10.0f * i));
+  eng::Ref<eng::GameObject> fourth = tiles[3]->gameObject();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(tiles[i]->GetIndex(), i);
+    EXPECT_EQ(tiles[i]->useVideo, i < 2) << i;  // two videos downloaded
+    EXPECT_EQ(tiles[i]->GetComponent<CrossPromoController>()->levelIndex, i);
+  }
+  Step(1);
+  EXPECT_FALSE(fourth);  // destroyed at the end of its first frame
+}
+
+TEST_F(TileFixture, WithAdsSwitchedOffATileDestroysItself) {
+  adds().DisableAds = Adds::Status::Yes;
+  eng::Ref<eng::GameObject> tile = Tile(0, 0)->gameObject();
+  Step(1);
+  EXPECT_FALSE(tile);
+}
+
+TEST_F(TileFixture, ATileStaysOutOfTheListUntilItsPictureShowsThenTakesItsPlace) {
+  LevelsAdsHandler* h = Tile(1, -4);
+  eng::Transform* t = h->transform();
+  auto* c = h->GetComponent<CrossPromoController>();
+  EXPECT_EQ(t->parent(), nullptr);  // out of the list, so nothing of it is drawn
+  EXPECT_FALSE(c->PromoWindow->activeSelf());
+  Step(30);
+  EXPECT_EQ(t->parent(), nullptr);  // a placement that never shows stays out
+  EXPECT_FALSE(h->placed());
+
+  t->SetLocalScale({0.5f, 0.5f, 1});
+  c->PromoWindow->SetActive(true);  // what ShowAd does once the picture is in
+  Step(2);
+  EXPECT_EQ(t->parent(), content);
+  EXPECT_EQ(t->GetSiblingIndex(), 1);
+  auto* rt = static_cast<eng::RectTransform*>(t);
+  EXPECT_EQ(rt->anchoredPosition(), eng::Vector2(0, -4));
+  EXPECT_EQ(rt->sizeDelta(), eng::Vector2(400, 62));
+  EXPECT_EQ(t->localScale(), eng::Vector3(1, 1, 1));
 }
 
 // [SECTION] the test panel

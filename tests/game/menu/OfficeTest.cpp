@@ -87,12 +87,12 @@ TEST_F(Office, ALockedRowIgnoresTheClickAndAnOpenOneIsAcceptedIntoItsJob) {
   Enter(2);
   OpenMails();
   MailManager* mm = MailManager::Instance();
-  ASSERT_TRUE(InputScript::Click("Canvas/MailPanel/Window/List/Row3"));
+  ASSERT_TRUE(InputScript::Click("Canvas/MailPanel/Window/List/Content/Row3"));
   gametest::Frames(3);
   EXPECT_EQ(mm->selectedIndex, 0);
   EXPECT_EQ(SettingsStore::GetInt("Mails"), 0);
 
-  ASSERT_TRUE(InputScript::Click("Canvas/MailPanel/Window/List/Row2"));
+  ASSERT_TRUE(InputScript::Click("Canvas/MailPanel/Window/List/Content/Row2"));
   gametest::Frames(3);
   EXPECT_EQ(mm->selectedIndex, 2);
   EXPECT_EQ(SettingsStore::GetInt("Mails"), 2);

@@ -55,6 +55,28 @@ struct Runner : Component {
     co_await op;
     steps.push_back("op");
   }
+  // A text argument taken by value: the routine's frame keeps its own copy across waits.
+  Routine KeepText(std::string text) {
+    co_await NextFrame();
+    steps.push_back(text);
+  }
+  static std::string LongText(char c) { return std::string(300, c); }  // past the small-string buffer
+  Routine PassesTexts() {
+    co_await KeepText(LongText('a'));  // a temporary
+    std::string local = LongText('b');
+    co_await KeepText(local);          // a local that changes while the child waits
+    local.assign(300, 'z');
+    auto made = std::make_shared<std::string>(LongText('c'));
+    co_await KeepText(*made);          // an object that is gone before the child reads
+    steps.push_back("end");
+  }
+  Routine PassesTextThenDropsIt() {
+    auto made = std::make_shared<std::string>(LongText('d'));
+    RoutineHandle h = StartRoutine(KeepText(*made));
+    made.reset();
+    co_await WaitRoutine(h);
+    steps.push_back("end");
+  }
   Routine Loop() {
     for (;;) {
       co_await WaitForSeconds(0.05f);
@@ -140,6 +162,16 @@ TEST_F(RoutineFixture, ParentWaitsForItsChildToEnd) {
   r->steps.clear();
   r->StartRoutine(r->ParentOfInstant());
   EXPECT_EQ(r->steps, (Seq{"instant", "after.instant"}));
+}
+
+TEST_F(RoutineFixture, AChildKeepsItsOwnCopyOfATextArgument) {
+  r->StartRoutine(r->PassesTexts());
+  coretest::Frames(10);
+  EXPECT_EQ(r->steps, (Seq{std::string(300, 'a'), std::string(300, 'b'), std::string(300, 'c'), "end"}));
+  r->steps.clear();
+  r->StartRoutine(r->PassesTextThenDropsIt());
+  coretest::Frames(6);
+  EXPECT_EQ(r->steps, (Seq{std::string(300, 'd'), "end"}));
 }
 
 TEST_F(RoutineFixture, WaitsOnAnAsyncOperation) {

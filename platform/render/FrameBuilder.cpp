@@ -1,0 +1,325 @@
+#include "platform/render/FrameBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/render/CanvasRenderer.h"
+#include "platform/render/Font.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Outline.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/TextMesh.h"
+
+namespace eng {
+
+namespace {
+
+// Transpose of the inverse of the upper 3x3 (cofactors over the determinant), column-major.
+bool NormalMatrix(const Matrix4x4& m, float out[9]) {
+  auto a = [&](int r, int c) { return m.m[c * 4 + r]; };
+  float c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
+  float c01 = -(a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0));
+  float c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
+  float c10 = -(a(0, 1) * a(2, 2) - a(0, 2) * a(2, 1));
+  float c11 = a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0);
+  float c12 = -(a(0, 0) * a(2, 1) - a(0, 1) * a(2, 0));
+  float c20 = a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1);
+  float c21 = -(a(0, 0) * a(1, 2) - a(0, 2) * a(1, 0));
+  float c22 = a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0);
+  float det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
+  float k = std::fabs(det) > 1e-12f ? 1.0f / det : 0.0f;
+  // Entry (r, c) of the result is cofactor (r, c) / det; stored column by column.
+  const float cof[3][3] = {{c00, c01, c02}, {c10, c11, c12}, {c20, c21, c22}};
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out[c * 3 + r] = cof[r][c] * k;
+  return det < 0;
+}
+
+void WorldBounds(const Matrix4x4& m, Vector3 mn, Vector3 mx, Vector3& wmin, Vector3& wmax) {
+  Vector3 c = m.MultiplyPoint3x4((mn + mx) * 0.5f);
+  Vector3 e = (mx - mn) * 0.5f;
+  // Extent of a transformed box: sum of the absolute axis columns scaled by the half sizes.
+  Vector3 w{std::fabs(m.m[0]) * e.x + std::fabs(m.m[4]) * e.y + std::fabs(m.m[8]) * e.z,
+            std::fabs(m.m[1]) * e.x + std::fabs(m.m[5]) * e.y + std::fabs(m.m[9]) * e.z,
+            std::fabs(m.m[2]) * e.x + std::fabs(m.m[6]) * e.y + std::fabs(m.m[10]) * e.z};
+  wmin = c - w;
+  wmax = c + w;
+}
+
+Vector3 Corner(const FrameObject& o, int i) {
+  return {i & 1 ? o.wmax.x : o.wmin.x, i & 2 ? o.wmax.y : o.wmin.y, i & 4 ? o.wmax.z : o.wmin.z};
+}
+
+// The sun's shadow volume for the shadowed part of `cam`'s view, and the casters in it.
+void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality& q, ShadowView& s) {
+  s.on = false;
+  s.casters.clear();
+  Light* sun = Light::Sun();
+  if (!q.shadows || !sun || sun->shadows == LightShadows::None || sun->shadowStrength <= 0) return;
+  Vector3 dir = sun->direction().Normalized();
+  if (dir.SqrMagnitude() < 0.5f) return;
+  Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
+  Quaternion lq = Quaternion::LookRotation(dir, up);
+  Quaternion inv = lq.Inverse();
+  s.resolution = q.shadowResolution;
+  s.soft = q.softShadows && sun->shadows == LightShadows::Soft;
+
+  // The part of the view that gets shadows, as a sphere in light space (stable while turning).
+  float n = cam.nearClipPlane, f = std::min(cam.farClipPlane, q.shadowDistance);
+  Vector3 corners[8];
+  int k = 0;
+  for (float z : {n, f})
+    for (float y : {0.0f, 1.0f})
+      for (float x : {0.0f, 1.0f}) corners[k++] = inv * cam.ViewportToWorldPoint({x, y, z});
+  Vector3 c;
+  for (auto& p : corners) c += p;
+  c = c / 8.0f;
+  float r = 0;
+  for (auto& p : corners) r = std::max(r, Vector3::Distance(p, c));
+  r = std::ceil(r * 16.0f) / 16.0f;
+  float zmin = c.z - r, zmax = c.z + r;
+  // Casters between the light and the view still throw shadows into it.
+  for (const FrameObject& o : frame.objects) {
+    if (!o.castsShadows) continue;
+    for (int i = 0; i < 8; ++i) {
+      Vector3 p = inv * Corner(o, i);
+      if (p.x < c.x - r || p.x > c.x + r || p.y < c.y - r || p.y > c.y + r) continue;
+      zmin = std::min(zmin, p.z - 0.5f);
+    }
+  }
+  zmin = std::max(zmin, c.z - r - 200.0f);
+
+  // Snap the centre to whole texels so edges do not crawl as the camera moves.
+  float texel = 2 * r / s.resolution;
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  float x0 = c.x - r, x1 = c.x + r, y0 = c.y - r, y1 = c.y + r;
+  // Rooms are much smaller than the shadowed part of the view: when everything drawn fits in
+  // less, the map covers just that (and, not moving with the camera, does not shimmer).
+  Vector3 smin{1e30f, 1e30f, 1e30f}, smax{-1e30f, -1e30f, -1e30f};
+  for (const FrameObject& o : frame.objects)
+    for (int i = 0; i < 8; ++i) {
+      Vector3 p = inv * Corner(o, i);
+      smin = {std::min(smin.x, p.x), std::min(smin.y, p.y), std::min(smin.z, p.z)};
+      smax = {std::max(smax.x, p.x), std::max(smax.y, p.y), std::max(smax.z, p.z)};
+    }
+  if (smin.x < smax.x && smin.y < smax.y) {
+    const float step = 1.0f / 8;  // bounds on a coarse grid: small moves of props change nothing
+    x0 = std::max(x0, std::floor(smin.x / step) * step);
+    x1 = std::min(x1, std::ceil(smax.x / step) * step);
+    y0 = std::max(y0, std::floor(smin.y / step) * step);
+    y1 = std::min(y1, std::ceil(smax.y / step) * step);
+    if (x1 - x0 < step || y1 - y0 < step) return;  // nothing drawn lies in the shadowed view
+    zmax = std::min(zmax, smax.z + 0.5f);
+    zmin = std::max(zmin, smin.z - 0.5f);
+  }
+  Matrix4x4 view = Matrix4x4::TRS({}, lq, {1, 1, -1}).Inverse();
+  Matrix4x4 proj = Matrix4x4::Ortho(x0, x1, y0, y1, zmin, zmax);
+  s.lightViewProj = proj * view;
+  for (uint32_t i = 0; i < frame.objects.size(); ++i) {
+    const FrameObject& o = frame.objects[i];
+    if (o.castsShadows && FrameBuilder::InFrustum(s.lightViewProj, o.wmin, o.wmax)) s.casters.push_back(i);
+  }
+  // The light's bias is in world units along its direction; the map's depth spans zmax - zmin.
+  s.bias = std::max(0.0f, sun->shadowBias) / std::max(1e-3f, zmax - zmin);
+  s.strength = Mathf::Clamp01(sun->shadowStrength);
+  s.on = true;
+}
+
+}  // namespace
+
+void FrameData::Clear() {
+  objects.clear();
+  cameras.clear();
+  anyScreenCamera = false;
+  haveSun = false;
+  worldText.Clear();
+  worldCanvases.Clear();
+  screenUi.Clear();
+}
+
+bool FrameBuilder::InFrustum(const Matrix4x4& vp, Vector3 mn, Vector3 mx) {
+  int out[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 8; ++i) {
+    Vector3 p{i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z};
+    const float* m = vp.m;
+    float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+    float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    out[0] += x < -w;
+    out[1] += x > w;
+    out[2] += y < -w;
+    out[3] += y > w;
+    out[4] += z < -w;
+    out[5] += z > w;
+  }
+  for (int k : out)
+    if (k == 8) return false;
+  return true;
+}
+
+void FrameBuilder::GatherObjects(std::vector<FrameObject>& out) {
+  out.clear();
+  for (MeshRenderer* r : MeshRenderer::all()) {
+    if (!r->isActiveAndEnabled()) continue;
+    auto* f = r->GetComponent<MeshFilter>();
+    if (!f || !f->mesh) continue;
+    Mesh* mesh = f->mesh.get();
+    if (mesh->vertices.empty() || mesh->submeshes.empty()) continue;  // nothing a back-end can draw
+    FrameObject o;
+    o.renderer = r;
+    o.mesh = mesh;
+    o.model = r->transform()->localToWorldMatrix();
+    o.flipped = NormalMatrix(o.model, o.normalMat);
+    Vector3 mn, mx;
+    mesh->CachedBounds(mn, mx);
+    WorldBounds(o.model, mn, mx, o.wmin, o.wmax);
+    int layer = r->gameObject()->layer;
+    o.layerBit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+    o.castsShadows = r->castsShadows();
+    o.receiveShadows = r->receiveShadows;
+    out.push_back(o);
+  }
+}
+
+void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQuality& q, CameraView& v) {
+  v.camera = &cam;
+  v.target = dynamic_cast<RenderTexture*>(cam.targetTexture);
+  v.pixelRect = cam.pixelRect();
+  v.clearFlags = cam.clearFlags;
+  v.backgroundColor = cam.backgroundColor;
+  v.view = cam.worldToCameraMatrix();
+  v.proj = cam.projectionMatrix();
+  v.viewProj = v.proj * v.view;
+  v.position = cam.transform() ? cam.transform()->position() : Vector3{};
+  BuildShadow(frame, cam, q, v.shadow);
+
+  v.opaque.clear();
+  v.transparent.clear();
+  const uint32_t mask = static_cast<uint32_t>(static_cast<int>(cam.cullingMask));
+  for (uint32_t i = 0; i < frame.objects.size(); ++i) {
+    const FrameObject& o = frame.objects[i];
+    if (!(mask & o.layerBit)) continue;
+    if (o.renderer->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+    if (!InFrustum(v.viewProj, o.wmin, o.wmax)) continue;
+    float dist = (((o.wmin + o.wmax) * 0.5f) - v.position).SqrMagnitude();
+    for (int s = 0; s < o.mesh->subMeshCount(); ++s) {
+      Material* mat = o.renderer->MaterialFor(s);
+      DrawItem it{i, s, mat, dist};
+      if (mat->renderMode == MaterialRenderMode::Transparent) v.transparent.push_back(it);
+      else v.opaque.push_back(it);
+    }
+  }
+  // Near to far: software rasterisers reject hidden pixels before shading them, and fill
+  // costs far more than state changes there.
+  std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
+    return a.material < b.material;
+  });
+  std::sort(v.transparent.begin(), v.transparent.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.sortKey > b.sortKey; });
+
+  // Outlined objects: every drawn mesh under an enabled outline (shadow-only ones too).
+  v.outlines.clear();
+  for (const Outline* ol : Outline::all()) {
+    if (!ol->isActiveAndEnabled() || ol->outlineWidth <= 0 || ol->outlineColor.a <= 0) continue;
+    const GameObject* root = ol->gameObject();
+    for (uint32_t i = 0; i < frame.objects.size(); ++i) {
+      const FrameObject& o = frame.objects[i];
+      if (!(mask & o.layerBit)) continue;
+      const GameObject* g = o.renderer->gameObject();
+      while (g && g != root) g = g->parentObject();
+      if (g && InFrustum(v.viewProj, o.wmin, o.wmax)) v.outlines.push_back({i, ol});
+    }
+  }
+
+  // The four nearest point lights that give light.
+  thread_local std::vector<Light*> points;
+  points.clear();
+  for (Light* l : Light::all())
+    if (l->type == LightType::Point && l->intensity > 0 && l->range > 0) points.push_back(l);
+  const Vector3 camPos = v.position;
+  std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
+    return Vector3::Distance(a->transform()->position(), camPos) < Vector3::Distance(b->transform()->position(), camPos);
+  });
+  v.pointCount = std::min<int>(4, static_cast<int>(points.size()));
+  for (int i = 0; i < v.pointCount; ++i) {
+    Color c = points[i]->color;
+    float k = points[i]->intensity;
+    v.points[i] = {points[i]->transform()->position(), points[i]->range, Color(c.r * k, c.g * k, c.b * k, c.a)};
+  }
+}
+
+void FrameBuilder::BuildWorldText(UiDrawList& out) {
+  out.Clear();
+  for (TextMesh* t : TextMesh::all()) {
+    if (!t->isActiveAndEnabled() || t->text.empty() || t->color.a <= 0.001f) continue;
+    Font* font = t->font ? t->font.get() : Font::Default().get();
+    if (!font->valid()) continue;
+    // Raster size: enough pixels for a close look, capped so big texts do not fill the atlas.
+    int fs = t->fontSize > 0 ? t->fontSize : 10;
+    float raster = Mathf::Clamp(static_cast<float>(fs) * 3, 24.0f, 96.0f);
+    TextSettings s;
+    s.font = font;
+    s.fontSize = raster;
+    s.lineSpacing = t->lineSpacing;
+    s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    Vector2 size = TextLayout::PreferredSize(t->text, s);
+    s.size = size;
+    s.alignment = t->alignment == TextAlignment::Left    ? TextAnchor::UpperLeft
+                  : t->alignment == TextAlignment::Right ? TextAnchor::UpperRight
+                                                         : TextAnchor::UpperCenter;
+    TextLayout::Layout(t->text, s, layout_);
+    int a = static_cast<int>(t->anchor);
+    float ax = (a % 3) * 0.5f, ay = 1.0f - (a / 3) * 0.5f;  // anchor point within the block
+    float upp = t->EmSize() / raster;
+    Matrix4x4 m = t->transform()->localToWorldMatrix() *
+                  Matrix4x4::TRS({-size.x * ax * upp, -size.y * ay * upp, 0}, Quaternion::identity(), {1, 1, 1});
+    out.AddText(layout_, *font, m, upp, t->color, false);
+  }
+}
+
+void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
+  // Camera views keep their lists' capacity from frame to frame.
+  size_t views = 0;
+  f.anyScreenCamera = false;
+  f.haveSun = false;
+  CanvasRenderer::Build(f.screenUi, f.worldCanvases);
+  GatherObjects(f.objects);
+  BuildWorldText(f.worldText);
+  if (Light* sun = Light::Sun()) {
+    f.haveSun = true;
+    f.sunToward = -sun->direction().Normalized();
+    f.sunColor = Color(sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity,
+                       sun->color.a);
+  }
+
+  cameras_.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+  std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // Render targets first: screen cameras may show what they drew.
+  for (int pass = 0; pass < 2; ++pass)
+    for (Camera* c : cameras_) {
+      if (!c->isActiveAndEnabled() || (c->targetTexture != nullptr) != (pass == 0)) continue;
+      if (pass == 0 && !dynamic_cast<RenderTexture*>(c->targetTexture)) {
+        static bool warned = false;
+        if (!warned) Log::Warning("Renderer: a camera's target is a plain Texture; use a RenderTexture");
+        warned = true;
+        continue;
+      }
+      if (pass == 1) f.anyScreenCamera = true;
+      if (f.cameras.size() <= views) f.cameras.emplace_back();
+      BuildView(f, *c, q, f.cameras[views++]);
+    }
+  f.cameras.resize(views);
+}
+
+}  // namespace eng

@@ -1,0 +1,36 @@
+#pragma once
+// Works out what a frame draws, apart from how a back-end draws it (the seam of an immediate UI
+// library's draw data): gathers the enabled mesh renderers once, then per camera in depth order
+// culls them against its frustum and culling mask, sorts opaque items near to far and
+// transparent ones far to near, picks the lights and the sun's shadow volume and casters, lays
+// out world texts and builds the canvases' UI lists. Pure CPU work, so tests check it headless.
+//
+//   FrameBuilder builder;                    // keeps its buffers between frames
+//   builder.Build(frame, GraphicsSettings::Effective());
+//   for (const CameraView& v : frame.cameras) ...submit v...
+#include <vector>
+
+#include "platform/render/FrameData.h"
+#include "platform/render/GraphicsSettings.h"
+#include "platform/render/TextLayout.h"
+
+namespace eng {
+
+class FrameBuilder {
+ public:
+  void Build(FrameData& out, const RenderQuality& q);
+
+  // The parts, for tests and back-ends that want only some of them.
+  static void GatherObjects(std::vector<FrameObject>& out);
+  static void BuildView(const FrameData& frame, Camera& cam, const RenderQuality& q, CameraView& out);
+  void BuildWorldText(UiDrawList& out);
+
+  // False when the box lies wholly outside one plane of the clip volume of `viewProj`.
+  static bool InFrustum(const Matrix4x4& viewProj, Vector3 min, Vector3 max);
+
+ private:
+  TextLayoutResult layout_;
+  std::vector<Camera*> cameras_;
+};
+
+}  // namespace eng

@@ -1,0 +1,95 @@
+#pragma once
+// What one frame draws, worked out on the CPU with no GPU: the meshes in view of each camera in
+// draw order, the lights and shadow casters, world-text quads and the canvases' UI lists. A
+// back-end only submits it (see FrameBuilder for how it is made). Plain data: pointers into the
+// scene are valid until the scene changes, that is for the frame being drawn.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/render/UiDrawList.h"
+
+namespace eng {
+
+class Material;
+class Mesh;
+class MeshRenderer;
+class Outline;
+class RenderTexture;
+
+// A mesh renderer drawn this frame, once for every camera that sees it.
+struct FrameObject {
+  MeshRenderer* renderer = nullptr;
+  Mesh* mesh = nullptr;
+  Matrix4x4 model;
+  float normalMat[9] = {};  // inverse transpose of the upper 3x3, column-major
+  bool flipped = false;     // negative scale: winding reversed
+  Vector3 wmin, wmax;       // world bounds
+  uint32_t layerBit = 0;
+  bool castsShadows = false;
+  bool receiveShadows = false;
+};
+
+// One sub-mesh of an object with its material.
+struct DrawItem {
+  uint32_t object = 0;  // index into FrameData::objects
+  int submesh = 0;
+  Material* material = nullptr;
+  float sortKey = 0;  // squared distance from the camera to the centre of the bounds
+};
+
+struct OutlineItem {
+  uint32_t object = 0;
+  const Outline* outline = nullptr;
+};
+
+struct PointLightData {
+  Vector3 position;
+  float range = 0;
+  Color color;  // times intensity
+};
+
+// The sun's shadow map for one camera's view.
+struct ShadowView {
+  bool on = false;
+  bool soft = false;
+  int resolution = 0;
+  Matrix4x4 lightViewProj;
+  float bias = 0;                  // in the map's depth units
+  float strength = 0;              // 0..1
+  std::vector<uint32_t> casters;   // objects in the light's volume
+};
+
+struct CameraView {
+  Camera* camera = nullptr;
+  RenderTexture* target = nullptr;  // nullptr: the screen
+  Rect pixelRect;                   // in screen (or target) pixels
+  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+  Color backgroundColor;
+  Matrix4x4 view, proj, viewProj;
+  Vector3 position;
+  std::vector<DrawItem> opaque;       // near to far, then by material
+  std::vector<DrawItem> transparent;  // far to near
+  std::vector<OutlineItem> outlines;
+  PointLightData points[4];  // the nearest lit point lights
+  int pointCount = 0;
+  ShadowView shadow;
+};
+
+struct FrameData {
+  std::vector<FrameObject> objects;
+  // Render-target cameras first, then screen cameras; each group in ascending depth.
+  std::vector<CameraView> cameras;
+  bool anyScreenCamera = false;
+  bool haveSun = false;
+  Vector3 sunToward;  // unit vector towards the sun
+  Color sunColor;     // times intensity
+  UiDrawList worldText;      // text meshes, world units
+  UiDrawList worldCanvases;  // world-space canvases
+  UiDrawList screenUi;       // screen canvases, screen pixels
+
+  void Clear();
+};
+
+}  // namespace eng

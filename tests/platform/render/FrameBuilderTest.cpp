@@ -1,0 +1,277 @@
+// What a frame draws, worked out without a GPU: culling against the frustum and the culling
+// mask, draw order, camera order, lights, shadow casters, outlines and the UI lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/FrameBuilder.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Outline.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
+
+using namespace eng;
+
+namespace {
+
+const float kTan30 = std::tan(30.0f * Mathf::Deg2Rad);
+
+class FrameBuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Shutdown();
+    SceneManager::CreateEmptyScene("Test");
+    Screen::Reset();
+    Screen::SetResolution(1280, 720);
+    opaque_ = std::make_shared<Material>();
+    glass_ = std::make_shared<Material>();
+    glass_->renderMode = MaterialRenderMode::Transparent;
+  }
+  void TearDown() override { Engine::Shutdown(); }
+
+  // A camera at the origin looking along +z (60 degrees vertically).
+  Camera* MakeCamera(const char* name, float depth = 0) {
+    auto* c = GameObject::Create(name)->AddComponent<Camera>();
+    c->depth = depth;
+    return c;
+  }
+  // A unit cube (or any mesh) centred at `p`.
+  MeshRenderer* MakeBox(const char* name, Vector3 p, std::shared_ptr<Material> m = nullptr,
+                        std::shared_ptr<Mesh> mesh = Mesh::Primitive("Cube")) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition(p);
+    go->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->materials.push_back(m ? m : opaque_);
+    return r;
+  }
+  FrameData& Build(RenderQuality q = {}) {
+    builder_.Build(frame_, q);
+    return frame_;
+  }
+  const CameraView& ViewOf(const Camera* c) {
+    for (const CameraView& v : frame_.cameras)
+      if (v.camera == c) return v;
+    ADD_FAILURE() << "camera not in the frame";
+    static CameraView none;
+    return none;
+  }
+  std::vector<std::string> Names(const std::vector<DrawItem>& items) {
+    std::vector<std::string> out;
+    for (const DrawItem& it : items) out.push_back(frame_.objects[it.object].renderer->gameObject()->name);
+    return out;
+  }
+
+  std::shared_ptr<Material> opaque_, glass_;
+  FrameBuilder builder_;
+  FrameData frame_;
+};
+
+// The cube's far bottom edge (z = 10.5, y = c - 0.5) is the last part to leave through the
+// top plane y = z tan 30; its far face (z = c + 0.5) the last to leave through the far plane.
+TEST_F(FrameBuilderTest, CullsAgainstTheFrustumJustInsideAndJustOutside) {
+  Camera* cam = MakeCamera("Cam");
+  cam->farClipPlane = 50;
+  const float top = 10.5f * kTan30 + 0.5f;
+  struct Case {
+    const char* what;
+    Vector3 at;
+    bool drawn;
+  } cases[] = {
+      {"above, just inside", {0, top - 0.02f, 10}, true},
+      {"above, just outside", {0, top + 0.02f, 10}, false},
+      {"below, just inside", {0, -(top - 0.02f), 10}, true},
+      {"below, just outside", {0, -(top + 0.02f), 10}, false},
+      {"far, just inside", {0, 0, 50.48f}, true},
+      {"far, just outside", {0, 0, 50.52f}, false},
+      {"behind the camera", {0, 0, -2}, false},
+  };
+  for (const Case& c : cases) {
+    MeshRenderer* r = MakeBox("Box", c.at);
+    Build();
+    ASSERT_EQ(frame_.cameras.size(), 1u);
+    EXPECT_EQ(frame_.objects.size(), 1u) << c.what;  // gathered either way
+    EXPECT_EQ(ViewOf(cam).opaque.size(), c.drawn ? 1u : 0u) << c.what;
+    GameObject::DestroyImmediate(r->gameObject());
+  }
+}
+
+TEST_F(FrameBuilderTest, OpaqueNearToFarTransparentFarToNear) {
+  Camera* cam = MakeCamera("Cam");
+  MakeBox("Mid", {0, 0, 10});
+  MakeBox("Near", {0.5f, 0, 5});
+  MakeBox("Far", {-0.5f, 0, 15});
+  MakeBox("GlassNear", {0, 1, 6}, glass_);
+  MakeBox("GlassFar", {0, -1, 20}, glass_);
+  MakeBox("GlassMid", {1, 0, 12}, glass_);
+  Build();
+  const CameraView& v = ViewOf(cam);
+  EXPECT_EQ(Names(v.opaque), (std::vector<std::string>{"Near", "Mid", "Far"}));
+  EXPECT_EQ(Names(v.transparent), (std::vector<std::string>{"GlassFar", "GlassMid", "GlassNear"}));
+  // Sort keys are squared distances to the bounds' centre.
+  EXPECT_NEAR(v.opaque[0].sortKey, 0.25f + 25, 1e-3f);
+}
+
+TEST_F(FrameBuilderTest, CamerasRenderTargetsFirstThenScreenInDepthOrder) {
+  Camera* front = MakeCamera("Front", 2);
+  Camera* back = MakeCamera("Back", -1);
+  Camera* mirror = MakeCamera("Mirror", 5);
+  auto rt = std::make_shared<RenderTexture>(64, 64);
+  mirror->targetTexture = rt.get();
+  Camera* off = MakeCamera("Off", 0);
+  off->SetEnabled(false);
+  Build();
+  ASSERT_EQ(frame_.cameras.size(), 3u);
+  EXPECT_EQ(frame_.cameras[0].camera, mirror);
+  EXPECT_EQ(frame_.cameras[0].target, rt.get());
+  EXPECT_EQ(frame_.cameras[1].camera, back);
+  EXPECT_EQ(frame_.cameras[2].camera, front);
+  EXPECT_EQ(frame_.cameras[2].target, nullptr);
+  EXPECT_TRUE(frame_.anyScreenCamera);
+
+  front->SetEnabled(false);
+  back->SetEnabled(false);
+  Build();
+  ASSERT_EQ(frame_.cameras.size(), 1u);
+  EXPECT_FALSE(frame_.anyScreenCamera);  // the back-end clears the screen to black
+}
+
+TEST_F(FrameBuilderTest, DrawCountsPerCameraFollowMasksAndSwitches) {
+  Camera* all = MakeCamera("All");
+  Camera* world = MakeCamera("WorldOnly", 1);
+  world->cullingMask = LayerMask(1 << 0);
+  auto twoParts = std::make_shared<Mesh>(*Mesh::Primitive("Cube"));
+  twoParts->submeshes.push_back(twoParts->submeshes[0]);
+  MeshRenderer* two = MakeBox("TwoParts", {0, 0, 8}, nullptr, twoParts);
+  two->materials.push_back(glass_);  // part 2 is see-through
+  MeshRenderer* ui = MakeBox("OnLayer5", {1, 0, 8});
+  ui->gameObject()->layer = 5;
+  MeshRenderer* off = MakeBox("Disabled", {-1, 0, 8});
+  off->SetEnabled(false);
+  MeshRenderer* hidden = MakeBox("Inactive", {-1, 1, 8});
+  hidden->gameObject()->SetActive(false);
+  MeshRenderer* shadowOnly = MakeBox("ShadowOnly", {0, 1, 8});
+  shadowOnly->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+  auto empty = std::make_shared<Mesh>();
+  MakeBox("NoVertices", {0, -1, 8}, nullptr, empty);
+
+  Build();
+  EXPECT_EQ(frame_.objects.size(), 3u);  // TwoParts, OnLayer5, ShadowOnly
+  const CameraView& a = ViewOf(all);
+  EXPECT_EQ(Names(a.opaque), (std::vector<std::string>{"TwoParts", "OnLayer5"}));
+  EXPECT_EQ(Names(a.transparent), (std::vector<std::string>{"TwoParts"}));
+  EXPECT_EQ(a.transparent[0].submesh, 1);
+  const CameraView& w = ViewOf(world);
+  EXPECT_EQ(Names(w.opaque), (std::vector<std::string>{"TwoParts"}));
+  EXPECT_EQ(w.transparent.size(), 1u);
+
+  off->SetEnabled(true);
+  Build();
+  EXPECT_EQ(ViewOf(all).opaque.size(), 3u);
+}
+
+TEST_F(FrameBuilderTest, ShadowCastersAndTheNearestFourPointLights) {
+  Camera* cam = MakeCamera("Cam");
+  GameObject* sunGo = GameObject::Create("Sun");
+  sunGo->transform()->SetRotation(Quaternion::Euler(90, 0, 0));  // straight down
+  Light* sun = sunGo->AddComponent<Light>();
+  sun->intensity = 2;
+  MeshRenderer* caster = MakeBox("Caster", {0, 0, 8});
+  MeshRenderer* noShadow = MakeBox("NoShadow", {1, 0, 8});
+  noShadow->shadowCastingMode = ShadowCastingMode::Off;
+  MeshRenderer* shadowOnly = MakeBox("ShadowOnly", {-1, 0, 8});
+  shadowOnly->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+  MakeBox("Floor", {0, -2, 8})->gameObject()->transform()->SetLocalScale({10, 0.1f, 10});
+  for (int i = 0; i < 6; ++i) {
+    GameObject* go = GameObject::Create("Point");
+    go->transform()->SetPosition({0, 0, 2.0f * (6 - i)});  // enabled far to near
+    Light* l = go->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->intensity = i == 5 ? 0 : 1;  // the nearest gives no light
+  }
+
+  RenderQuality q;
+  q.shadows = false;
+  Build(q);
+  EXPECT_FALSE(ViewOf(cam).shadow.on);
+  q.shadows = true;
+  Build(q);
+  const CameraView& v = ViewOf(cam);
+  ASSERT_TRUE(v.shadow.on);
+  std::vector<std::string> casters;
+  for (uint32_t i : v.shadow.casters) casters.push_back(frame_.objects[i].renderer->gameObject()->name);
+  EXPECT_EQ(casters, (std::vector<std::string>{"Caster", "ShadowOnly", "Floor"}));
+  EXPECT_EQ(Names(v.opaque).size(), 3u);  // shadow-only is not drawn
+  EXPECT_TRUE(frame_.haveSun);
+  EXPECT_NEAR(frame_.sunToward.y, 1, 1e-4f);
+  EXPECT_NEAR(frame_.sunColor.r, 2, 1e-5f);
+  ASSERT_EQ(v.pointCount, 4);
+  const float want[] = {4, 6, 8, 10};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(v.points[i].position.z, want[i], 1e-4f) << i;
+
+  sun->SetEnabled(false);
+  Build(q);
+  EXPECT_FALSE(frame_.haveSun);
+  EXPECT_FALSE(ViewOf(cam).shadow.on);
+}
+
+TEST_F(FrameBuilderTest, OutlinesCoverTheVisibleMeshesUnderTheOutlinedObject) {
+  Camera* cam = MakeCamera("Cam");
+  MeshRenderer* body = MakeBox("Body", {0, 0, 8});
+  MeshRenderer* lid = MakeBox("Lid", {0, 1, 8});
+  lid->transform()->SetParent(body->transform());
+  MeshRenderer* away = MakeBox("Away", {0, 0, -8});
+  away->transform()->SetParent(body->transform());
+  MakeBox("Other", {2, 0, 8});
+  auto* ol = body->gameObject()->AddComponent<Outline>();
+  Build();
+  std::vector<std::string> names;
+  for (const OutlineItem& o : ViewOf(cam).outlines) {
+    EXPECT_EQ(o.outline, ol);
+    names.push_back(frame_.objects[o.object].renderer->gameObject()->name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Body", "Lid"}));
+  ol->outlineWidth = 0;
+  Build();
+  EXPECT_TRUE(ViewOf(cam).outlines.empty());
+}
+
+// The screen canvases' list goes to the back-end whole, drawn after every camera: lower
+// sorting orders first.
+TEST_F(FrameBuilderTest, ScreenCanvasesInSortOrder) {
+  MakeCamera("Cam");
+  auto canvas = [](const char* name, int order, Color c) {
+    GameObject* go = GameObject::CreateWith<RectTransform>(name);
+    go->AddComponent<Canvas>()->sortingOrder = order;
+    GameObject* img = GameObject::CreateWith<RectTransform>("Image");
+    img->transform()->SetParent(go->transform(), false);
+    img->AddComponent<Image>()->color = c;
+  };
+  canvas("Top", 3, Color(1, 0, 0, 1));
+  canvas("Bottom", -2, Color(0, 0, 1, 1));
+  Build();
+  ASSERT_FALSE(frame_.screenUi.empty());
+  EXPECT_TRUE(frame_.worldCanvases.empty());
+  const UiVertex& first = frame_.screenUi.vertices.front();
+  const UiVertex& last = frame_.screenUi.vertices.back();
+  EXPECT_EQ(first.b, 255);
+  EXPECT_EQ(first.r, 0);
+  EXPECT_EQ(last.r, 255);
+  EXPECT_EQ(last.b, 0);
+}
+
+}  // namespace
