@@ -136,12 +136,12 @@ TEST_F(Office, TheMonitorShowsTheMailListsLocksAndSelection) {
 
   OpenMails();
   EXPECT_TRUE(lit(0));
-  ASSERT_TRUE(InputScript::Click("Canvas/MailPanel/Window/List/Row1"));
+  ASSERT_TRUE(InputScript::Click("Canvas/MailPanel/Window/List/Content/Row1"));
   gametest::Frames(2);
   EXPECT_TRUE(lit(1));
   EXPECT_FALSE(lit(0));
   Text* subject = at("Row1/Subject")->GetComponent<Text>();
-  EXPECT_EQ(subject->text(), GameObject::Find("Canvas/MailPanel/Window/List/Row1/Subject")->GetComponent<Text>()->text());
+  EXPECT_EQ(subject->text(), GameObject::Find("Canvas/MailPanel/Window/List/Content/Row1/Subject")->GetComponent<Text>()->text());
 }
 
 TEST_F(Office, TheControlsRestWhileTheMailPanelIsOpen) {
