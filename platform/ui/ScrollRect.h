@@ -8,7 +8,6 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ValueEvent.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 
