@@ -1,5 +1,7 @@
 #include "platform/ui/UiMirror.h"
 
+#include "platform/data/Registry.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 
