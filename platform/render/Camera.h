@@ -14,7 +14,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ray.h"
 #include "platform/data/LayerMask.h"
-#include "platform/render/Sprite.h"
+#include "platform/core/Rect.h"
 #include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
