@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class AppNotifications : public eng::Asset {
   VOSTREL_ASSET(AppNotifications)

@@ -2,7 +2,6 @@
 // Tracking-authorisation placeholder: no such request exists on this platform.
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class AppTracking : public eng::Component {
   VOSTREL_COMPONENT(AppTracking)

@@ -5,7 +5,6 @@
 // for each request come from config/services.json.
 #include <string>
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class GetRegion : public eng::Component {
   VOSTREL_COMPONENT(GetRegion)

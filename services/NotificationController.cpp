@@ -1,4 +1,5 @@
 #include "services/NotificationController.h"
+#include "platform/data/Prefab.h"
 
 #include "platform/data/Registry.h"
 

@@ -3,8 +3,10 @@
 // initialise that cancels anything pending.
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Prefab.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
+
+namespace eng {
+class Prefab;  // a template: the .cpp includes platform/data/Prefab.h
+}
 
 class NotificationController : public eng::Component {
   VOSTREL_COMPONENT(NotificationController)

@@ -1,7 +1,6 @@
 #pragma once
 // Starts the Java side's ANR supervisor once, for the life of the process.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class PreemptANRs : public eng::Component {
   VOSTREL_COMPONENT(PreemptANRs)

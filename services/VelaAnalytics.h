@@ -7,7 +7,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/sdk/firebase/FirebaseMessaging.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class VelaAnalytics : public eng::Component {
   VOSTREL_COMPONENT(VelaAnalytics)

@@ -6,7 +6,6 @@
 
 #include "platform/core/Component.h"
 #include "services/AppNotifications.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class VelaAppNotifications : public eng::Component {
   VOSTREL_COMPONENT(VelaAppNotifications)

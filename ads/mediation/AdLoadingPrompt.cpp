@@ -1,4 +1,5 @@
 #include "ads/mediation/AdLoadingPrompt.h"
+#include "platform/data/Registry.h"
 
 #include "platform/core/Log.h"
 

@@ -3,7 +3,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 
 class AdLoadingPrompt : public eng::Component {
   VOSTREL_COMPONENT(AdLoadingPrompt)

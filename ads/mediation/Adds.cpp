@@ -1,4 +1,5 @@
 #include "ads/mediation/Adds.h"
+#include "platform/data/Registry.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 
 class Adds : public eng::Component {
   VOSTREL_COMPONENT(Adds)

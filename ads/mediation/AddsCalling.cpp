@@ -1,4 +1,5 @@
 #include "ads/mediation/AddsCalling.h"
+#include "platform/data/Registry.h"
 
 #include <mutex>
 

@@ -14,7 +14,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
-#include "platform/data/Registry.h"
 
 class AddsCalling : public eng::Component {
   VOSTREL_COMPONENT(AddsCalling)

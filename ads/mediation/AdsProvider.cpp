@@ -1,4 +1,5 @@
 #include "ads/mediation/AdsProvider.h"
+#include "platform/data/Registry.h"
 
 #include <cctype>
 #include <climits>

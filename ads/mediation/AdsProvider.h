@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 
 class AdsProvider : public eng::Component {
   VOSTREL_COMPONENT(AdsProvider)

@@ -1,4 +1,5 @@
 #include "ads/mediation/AppLovinAdsManager.h"
+#include "platform/data/Registry.h"
 
 #include <string>
 

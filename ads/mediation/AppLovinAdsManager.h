@@ -11,7 +11,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
-#include "platform/data/Registry.h"
 
 class AppLovinAdsManager : public eng::Component, public IAdNetwork {
   VOSTREL_COMPONENT(AppLovinAdsManager)

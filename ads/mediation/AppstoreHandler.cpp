@@ -1,4 +1,5 @@
 #include "ads/mediation/AppstoreHandler.h"
+#include "platform/data/Registry.h"
 
 #include "ads/mediation/AddIds.h"
 #include "platform/core/Log.h"

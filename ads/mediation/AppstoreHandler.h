@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ads/mediation/Singleton.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Component.h"
 
 class AppstoreHandler : public Singleton<AppstoreHandler> {
   VOSTREL_COMPONENT(AppstoreHandler)

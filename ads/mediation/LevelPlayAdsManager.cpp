@@ -1,4 +1,5 @@
 #include "ads/mediation/LevelPlayAdsManager.h"
+#include "platform/data/Registry.h"
 
 #include "ads/mediation/AddIds.h"
 #include "ads/mediation/Adds.h"

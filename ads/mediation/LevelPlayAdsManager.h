@@ -12,7 +12,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
-#include "platform/data/Registry.h"
 
 class LevelPlayAdsManager : public eng::Component, public IAdNetwork {
   VOSTREL_COMPONENT(LevelPlayAdsManager)

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"
 
 class SdkKeyScriptable : public eng::Asset {
   VOSTREL_ASSET(SdkKeyScriptable)

@@ -1,9 +1,8 @@
 #pragma once
 // One entry of a cross-promotion catalogue: the promoted app's title, the address of its image
 // (of its video in the video catalogue) and its store package identifier.
+#include <cstdint>
 #include <string>
-
-#include "platform/data/Registry.h"
 
 // The kind of an in-house placement; its member name is also part of file names.
 enum class InHouse : int32_t { TopBanner = 0, SmartBanner = 1, Icon = 2, Big = 3, Native = 4, InhouseAd = 5, AppOpen = 6, LevelAd = 7 };

@@ -8,7 +8,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class CameraManager : public eng::Component {
   VOSTREL_COMPONENT(CameraManager)

@@ -1,4 +1,5 @@
 #include "game/flow/CameraRotation.h"
+#include "platform/data/Registry.h"
 
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"

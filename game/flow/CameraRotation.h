@@ -2,7 +2,6 @@
 // Ambient turning at a constant rate about the object's own axes (degrees per second).
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 
 class CameraRotation : public eng::Component {
   VOSTREL_COMPONENT(CameraRotation)

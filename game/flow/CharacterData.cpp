@@ -1,4 +1,5 @@
 #include "game/flow/CharacterData.h"
+#include "platform/data/Registry.h"
 
 REGISTER_ASSET(CharacterData)
     .field("dragger_Sprite", &CharacterData::dragger_Sprite)

@@ -4,7 +4,6 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Sprite.h"
 #include "platform/timeline/AnimatorController.h"
 

@@ -6,7 +6,6 @@
 #include "platform/core/Object.h"
 #include "platform/localization/SetLanguage.h"
 #include "platform/ui/Text.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class CurrentLanguage : public eng::Component {
   VOSTREL_COMPONENT(CurrentLanguage)

@@ -2,7 +2,6 @@
 // The record written on the first start, kept as a data asset ("type": "DefaultData").
 #include "game/flow/GameData.h"
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class DefaultData : public eng::Asset {
   VOSTREL_ASSET(DefaultData)

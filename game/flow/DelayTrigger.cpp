@@ -1,4 +1,5 @@
 #include "game/flow/DelayTrigger.h"
+#include "platform/data/Registry.h"
 
 void DelayTrigger::TriggerDelay(float t) { StartRoutine(Wait(t)); }
 

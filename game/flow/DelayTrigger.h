@@ -3,7 +3,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneEvent.h"
-#include "platform/data/Registry.h"
 
 class DelayTrigger : public eng::Component {
   VOSTREL_COMPONENT(DelayTrigger)

@@ -1,4 +1,5 @@
 #include "game/flow/Dragger.h"
+#include "platform/data/Registry.h"
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"

@@ -6,7 +6,6 @@
 #include "game/flow/CharacterData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/EventHandlers.h"
 
 namespace eng {

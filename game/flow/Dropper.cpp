@@ -1,4 +1,5 @@
 #include "game/flow/Dropper.h"
+#include "platform/data/Registry.h"
 
 #include <algorithm>
 

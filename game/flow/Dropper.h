@@ -7,7 +7,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Sprite.h"
 #include "platform/timeline/AnimatorController.h"
 #include "platform/ui/EventHandlers.h"

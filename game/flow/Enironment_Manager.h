@@ -7,8 +7,10 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Prefab.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
+
+namespace eng {
+class Prefab;  // a template: the .cpp includes platform/data/Prefab.h
+}
 
 class Enironment_Manager : public eng::Component {
   VOSTREL_COMPONENT(Enironment_Manager)

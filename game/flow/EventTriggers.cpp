@@ -1,4 +1,5 @@
 #include "game/flow/EventTriggers.h"
+#include "platform/data/Registry.h"
 
 REGISTER_COMPONENT(EventTriggers)
     .field("OnAwakeEvent", &EventTriggers::OnAwakeEvent)

@@ -2,7 +2,6 @@
 // Scene events at the lifecycle's moments: creation, each enable, each disable, and start.
 #include "platform/core/Component.h"
 #include "platform/core/SceneEvent.h"
-#include "platform/data/Registry.h"
 
 class EventTriggers : public eng::Component {
   VOSTREL_COMPONENT(EventTriggers)

@@ -3,7 +3,6 @@
 // object eases half of the way to it each frame.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 
 class Floating : public eng::Component {
   VOSTREL_COMPONENT(Floating)

@@ -7,7 +7,6 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/render/TextMesh.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class FloatingText : public eng::Component {
   VOSTREL_COMPONENT(FloatingText)

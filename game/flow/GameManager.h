@@ -6,7 +6,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class GameManager : public eng::Component {
   VOSTREL_COMPONENT(GameManager)

@@ -8,7 +8,6 @@
 #include "platform/core/Transform.h"
 #include "platform/localization/SetLanguage.h"
 #include "platform/ui/Button.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Language_Manager : public eng::Component {
   VOSTREL_COMPONENT(Language_Manager)

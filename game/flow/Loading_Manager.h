@@ -10,7 +10,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Loading_Manager : public eng::Component {
   VOSTREL_COMPONENT(Loading_Manager)

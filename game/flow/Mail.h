@@ -1,7 +1,6 @@
 #pragma once
 // A marker on mail objects of the office scene; it has no fields and no operations.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Mail : public eng::Component {
   VOSTREL_COMPONENT(Mail)

@@ -6,7 +6,6 @@
 
 #include "platform/data/Asset.h"
 #include "platform/render/Sprite.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class MailData : public eng::Asset {
   VOSTREL_ASSET(MailData)

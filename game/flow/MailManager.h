@@ -10,7 +10,6 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class MailManager : public eng::Component {
   VOSTREL_COMPONENT(MailManager)

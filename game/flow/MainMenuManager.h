@@ -11,7 +11,6 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class MainMenuManager : public eng::Component {
   VOSTREL_COMPONENT(MainMenuManager)

@@ -7,7 +7,6 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class MusicManager : public eng::Component {
   VOSTREL_COMPONENT(MusicManager)

@@ -6,7 +6,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class OfficeManager : public eng::Component {
   VOSTREL_COMPONENT(OfficeManager)

@@ -14,7 +14,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Performance_Setting : public eng::Component {
   VOSTREL_COMPONENT(Performance_Setting)

@@ -5,7 +5,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class SceneHandler : public eng::Component {
   VOSTREL_COMPONENT(SceneHandler)

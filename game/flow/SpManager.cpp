@@ -1,4 +1,5 @@
 #include "game/flow/SpManager.h"
+#include "platform/data/Registry.h"
 
 #include "game/flow/Dropper.h"
 #include "platform/ui/Canvas.h"

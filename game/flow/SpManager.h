@@ -5,7 +5,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/data/Registry.h"
 
 namespace eng {
 class Canvas;

@@ -1,4 +1,5 @@
 #include "game/flow/Spawner.h"
+#include "platform/data/Registry.h"
 
 #include <string>
 

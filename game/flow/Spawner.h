@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/ImmediateGui.h"
 
 namespace eng {

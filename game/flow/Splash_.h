@@ -3,7 +3,6 @@
 // without the loader and its panel.
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Splash_ : public eng::Component {
   VOSTREL_COMPONENT(Splash_)

@@ -1,4 +1,5 @@
 #include "game/flow/TimelineController.h"
+#include "platform/data/Registry.h"
 
 #include "game/flow/CameraManager.h"
 #include "game/flow/TimelineManager.h"

@@ -2,7 +2,6 @@
 // Starts one cut-scene: binds its camera outputs to the main camera's brain, shows or hides the
 // skip button, plays the director and becomes the manager's current cut-scene.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 
 namespace eng {
 class PlayableDirector;

@@ -1,4 +1,5 @@
 #include "game/flow/TimelineEvent.h"
+#include "platform/data/Registry.h"
 
 #include "game/flow/TimelineManager.h"
 #include "platform/core/Log.h"

@@ -4,7 +4,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneEvent.h"
-#include "platform/data/Registry.h"
 
 class TimelineEvent : public eng::Component {
   VOSTREL_COMPONENT(TimelineEvent)

@@ -1,4 +1,5 @@
 #include "game/flow/TimelineManager.h"
+#include "platform/data/Registry.h"
 
 #include <cmath>
 #include <cstdio>

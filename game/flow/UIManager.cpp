@@ -1,4 +1,5 @@
 #include "game/flow/UIManager.h"
+#include "platform/data/Prefab.h"
 
 #include "platform/data/Registry.h"
 

@@ -9,10 +9,12 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Prefab.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
+
+namespace eng {
+class Prefab;  // a template: the .cpp includes platform/data/Prefab.h
+}
 
 class ActionBtn;
 class Filler;

@@ -1,6 +1,7 @@
 // The level UI's navigation: controls fader, pause and resume, replay, home, the fixed scene
 // button, rate, next job, skip and the reward effect. Declared in UIManager.h.
 #include <exception>
+#include "platform/data/Prefab.h"
 #include "platform/data/Registry.h"
 #include <string>
 

@@ -18,7 +18,6 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class ActionBtn : public eng::Component {
   VOSTREL_COMPONENT(ActionBtn)

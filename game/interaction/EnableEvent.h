@@ -5,7 +5,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneEvent.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class EnableEvent : public eng::Component {
   VOSTREL_COMPONENT(EnableEvent)

@@ -1,7 +1,6 @@
 #pragma once
 // Rewires the first context button to the addressed object's own wiring; bound from scene data.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Enum_Main : public eng::Component {
   VOSTREL_COMPONENT(Enum_Main)

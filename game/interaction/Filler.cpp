@@ -1,4 +1,5 @@
 #include "game/interaction/Filler.h"
+#include "platform/data/Registry.h"
 
 #include "game/flow/CameraManager.h"
 #include "game/interaction/PhysicsPickup.h"

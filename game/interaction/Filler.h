@@ -4,7 +4,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/Image.h"
 
 class Filler : public eng::Component {

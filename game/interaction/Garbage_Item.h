@@ -7,7 +7,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/render/Outline.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Garbage_Item : public eng::Component, public IActions, public AssignEvents {
   VOSTREL_COMPONENT(Garbage_Item)

@@ -1,4 +1,5 @@
 #include "game/interaction/GenerateColliders.h"
+#include "platform/data/Registry.h"
 
 #include <vector>
 

@@ -2,7 +2,6 @@
 // A scene-building tool: gives every mesh below it a mesh collider (or takes the colliders
 // away), then removes itself.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 
 class GenerateColliders : public eng::Component {
   VOSTREL_COMPONENT(GenerateColliders)

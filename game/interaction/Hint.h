@@ -12,7 +12,6 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Hint : public eng::Component {
   VOSTREL_COMPONENT(Hint)

@@ -1,4 +1,5 @@
 #include "game/interaction/MeshData.h"
+#include "platform/data/Registry.h"
 
 #include "game/flow/DataManager.h"
 #include "platform/core/GameObject.h"

@@ -8,7 +8,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneEvent.h"
-#include "platform/data/Registry.h"
 #include "platform/paint/ChannelCounter.h"
 #include "platform/render/Material.h"
 

@@ -1,4 +1,5 @@
 #include "game/interaction/PaintTrigger.h"
+#include "platform/data/Registry.h"
 
 #include "game/flow/UIManager.h"
 #include "game/interaction/ActionBtn.h"

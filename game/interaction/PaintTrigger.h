@@ -10,7 +10,6 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"
 #include "platform/paint/ChannelCounter.h"
 #include "platform/render/Material.h"
 

@@ -1,4 +1,5 @@
 #include "game/interaction/PaintWall.h"
+#include "platform/data/Registry.h"
 
 #include "game/flow/CameraManager.h"
 #include "game/flow/UIManager.h"

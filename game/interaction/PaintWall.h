@@ -4,7 +4,6 @@
 #include "game/interaction/AssignEvents.h"
 #include "game/interaction/IActions.h"
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 
 class PaintWall : public eng::Component, public IActions, public AssignEvents {
   VOSTREL_COMPONENT(PaintWall)

@@ -1,4 +1,5 @@
 #include "game/interaction/PhysicsPickup.h"
+#include "platform/data/Prefab.h"
 
 #include "platform/data/Registry.h"
 

@@ -12,11 +12,13 @@
 #include "platform/core/Ray.h"
 #include "platform/core/Routine.h"
 #include "platform/data/LayerMask.h"
-#include "platform/data/Prefab.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Outline.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
+
+namespace eng {
+class Prefab;  // a template: the .cpp includes platform/data/Prefab.h
+}
 
 class PhysicsPickup : public eng::Component {
   VOSTREL_COMPONENT(PhysicsPickup)

@@ -7,7 +7,6 @@
 #include "game/interaction/TaskMainEnum.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class PlaceableItemTrigger : public eng::Component, public IAUTO_DROP, public IActions, public AssignEvents {
   VOSTREL_COMPONENT(PlaceableItemTrigger)

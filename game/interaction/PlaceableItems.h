@@ -6,7 +6,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/render/Outline.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class PlaceableItems : public eng::Component, public IActions, public AssignEvents {
   VOSTREL_COMPONENT(PlaceableItems)

@@ -11,7 +11,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TrashBin;
 class PaintWall;

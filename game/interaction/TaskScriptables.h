@@ -5,7 +5,6 @@
 
 #include "game/interaction/TaskMainEnum.h"
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TaskScriptables : public eng::Asset {
   VOSTREL_ASSET(TaskScriptables)

@@ -7,7 +7,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Text.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TaskUIData : public eng::Component {
   VOSTREL_COMPONENT(TaskUIData)

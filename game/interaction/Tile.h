@@ -6,7 +6,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Tile : public eng::Component, public IActions, public AssignEvents {
   VOSTREL_COMPONENT(Tile)

@@ -9,7 +9,6 @@
 #include "game/interaction/TaskMainEnum.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Tile;
 

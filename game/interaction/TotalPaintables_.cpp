@@ -1,4 +1,5 @@
 #include "game/interaction/TotalPaintables_.h"
+#include "platform/data/Registry.h"
 
 #include "game/interaction/PaintTrigger.h"
 #include "platform/core/GameObject.h"

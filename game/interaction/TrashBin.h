@@ -10,7 +10,6 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TrashBin : public eng::Component, public IActions, public AssignEvents {
   VOSTREL_COMPONENT(TrashBin)

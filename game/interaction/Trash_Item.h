@@ -6,7 +6,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/render/Outline.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class Trash_Item : public eng::Component, public AssignEvents, public IAUTO_DROP {
   VOSTREL_COMPONENT(Trash_Item)

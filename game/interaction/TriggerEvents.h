@@ -8,7 +8,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/SceneEvent.h"
 #include "platform/physics/Collider.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TriggerEvents : public eng::Component {
   VOSTREL_COMPONENT(TriggerEvents)

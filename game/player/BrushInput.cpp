@@ -1,4 +1,5 @@
 #include "game/player/BrushInput.h"
+#include "platform/data/Registry.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"

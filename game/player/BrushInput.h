@@ -6,7 +6,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/paint/PaintBrush.h"
 #include "platform/ui/HoldButton.h"
 

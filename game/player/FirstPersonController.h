@@ -12,7 +12,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TouchJoystick;
 class TouchLookArea;

@@ -4,7 +4,6 @@
 // it does exactly what a click would, and nothing while the button is hidden or disabled.
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 class Button;

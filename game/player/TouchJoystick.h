@@ -6,7 +6,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/EventHandlers.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class TouchJoystick : public eng::Component,
                       public eng::IPointerDownHandler,

@@ -2,7 +2,6 @@
 // The ears of the scene, and the engine's global audio switches. The switches are static: they
 // hold across scenes until changed, whether or not a listener component exists.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

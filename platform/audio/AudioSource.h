@@ -11,7 +11,6 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

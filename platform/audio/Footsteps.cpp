@@ -1,4 +1,5 @@
 #include "platform/audio/Footsteps.h"
+#include "platform/data/Registry.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
+#include "platform/core/Math.h"
 
 namespace eng {
 

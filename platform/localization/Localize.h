@@ -7,7 +7,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Text.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

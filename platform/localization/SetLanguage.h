@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -1,4 +1,5 @@
 #include "platform/paint/ChannelCounter.h"
+#include "platform/data/Registry.h"
 
 #include <algorithm>
 #include <cmath>

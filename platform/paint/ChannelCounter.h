@@ -4,7 +4,6 @@
 // `countA` every `interval` seconds while enabled, the schedule coverage code reads it on.
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 
 namespace eng {
 

@@ -1,4 +1,5 @@
 #include "platform/paint/PaintBrush.h"
+#include "platform/data/Registry.h"
 
 #include <cmath>
 

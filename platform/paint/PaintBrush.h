@@ -6,7 +6,6 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/data/LayerMask.h"
-#include "platform/data/Registry.h"
 #include "platform/paint/PaintableMesh.h"
 #include "platform/paint/PaintableTexture.h"
 #include "platform/physics/RaycastHit.h"

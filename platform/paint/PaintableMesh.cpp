@@ -1,4 +1,5 @@
 #include "platform/paint/PaintableMesh.h"
+#include "platform/data/Registry.h"
 
 namespace eng {
 

@@ -2,7 +2,6 @@
 // Marks the object's mesh as one brushes can paint: a brush whose ray hits its collider paints
 // the enabled paintable textures of its group on the object. Switching it off stops painting.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 
 namespace eng {
 

@@ -9,7 +9,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/render/Texture.h"
 
 namespace eng {

@@ -13,7 +13,6 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Bounds.h"
 #include "platform/physics/RaycastHit.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 class btCollisionShape;
 

@@ -15,7 +15,6 @@
 #include "platform/core/Ray.h"
 #include "platform/data/LayerMask.h"
 #include "platform/core/Rect.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -8,7 +8,6 @@
 #include "platform/core/Math.h"
 #include "platform/data/Asset.h"
 #include "platform/render/Texture.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -2,7 +2,6 @@
 // A set of render settings kept as a data asset ("type": "RenderPipelineAsset"). Made active
 // through GraphicsSettings, it overrides the values of the current quality level.
 #include "platform/data/Asset.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -4,7 +4,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/RenderSettings.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -11,7 +11,6 @@
 #include "platform/core/Math.h"
 #include "platform/render/Font.h"
 #include "platform/render/TextLayout.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -59,7 +59,7 @@ void UiDrawList::AddRect(Rect r, Color c, Texture* t, Rect uv) {
 }
 
 void UiDrawList::AddText(const TextLayoutResult& layout, Font& font, const Matrix4x4& m, float upp, Color c,
-                         bool snap) {
+                         bool snap, const std::vector<Color>* glyphColors) {
   if (layout.glyphs.empty()) return;
   Texture* atlas = font.atlas();
   const float k = layout.scale;  // layout pixels per raster pixel
@@ -69,7 +69,10 @@ void UiDrawList::AddText(const TextLayoutResult& layout, Font& font, const Matri
   const bool translateOnly = snap && std::fabs(m.m[1]) < 1e-6f && std::fabs(m.m[4]) < 1e-6f &&
                              std::fabs(m.m[0] * upp - 1) < 1e-4f && std::fabs(m.m[5] * upp - 1) < 1e-4f;
   uint32_t rgba = PackColor(c);
-  for (const TextGlyph& g : layout.glyphs) {
+  if (glyphColors && glyphColors->size() != layout.glyphs.size()) glyphColors = nullptr;
+  for (size_t gIndex = 0; gIndex < layout.glyphs.size(); ++gIndex) {
+    const TextGlyph& g = layout.glyphs[gIndex];
+    if (glyphColors) rgba = PackColor((*glyphColors)[gIndex]);
     const GlyphInfo& gi = font.Glyph(g.cp, layout.pixelSize);
     if (gi.w == 0 || gi.h == 0) continue;
     float x0 = g.x + gi.left * k, y1 = g.baseline + gi.top * k;

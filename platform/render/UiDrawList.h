@@ -59,8 +59,9 @@ class UiDrawList {
   // Glyph quads of a layout: pen positions are in the layout's pixels; `toList` maps them
   // (times `unitsPerPixel`) into the list's space. `snap` rounds screen positions to whole
   // pixels for crisp text when the mapping is a plain translation.
+  // `glyphColors`, when given, holds one colour per glyph of the layout (rich-text spans).
   void AddText(const TextLayoutResult& layout, Font& font, const Matrix4x4& toList, float unitsPerPixel,
-               Color c, bool snap);
+               Color c, bool snap, const std::vector<Color>* glyphColors = nullptr);
 
   static uint32_t PackColor(Color c);
 

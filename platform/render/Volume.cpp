@@ -1,4 +1,5 @@
 #include "platform/render/Volume.h"
+#include "platform/data/Registry.h"
 
 namespace eng {
 

@@ -2,7 +2,6 @@
 // A post-processing volume: the look it stands for is blended in by `weight` (0 none, 1 full).
 // Cut-scenes fade the gameplay volume out and back in.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 
 namespace eng {
 

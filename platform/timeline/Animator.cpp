@@ -1,4 +1,5 @@
 #include "platform/timeline/Animator.h"
+#include "platform/data/Registry.h"
 
 #include <cmath>
 

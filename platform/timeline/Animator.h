@@ -5,7 +5,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 #include "platform/timeline/AnimatorController.h"
 
 namespace eng {

@@ -4,7 +4,6 @@
 #include "platform/data/Asset.h"
 #include <memory>
 
-#include "platform/data/Registry.h"
 #include "platform/render/Sprite.h"
 
 namespace eng {

@@ -1,4 +1,5 @@
 #include "platform/timeline/PlayableDirector.h"
+#include "platform/data/Registry.h"
 
 #include <algorithm>
 

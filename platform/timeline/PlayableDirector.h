@@ -5,7 +5,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/SceneEvent.h"
-#include "platform/data/Registry.h"
 #include "platform/timeline/Timeline.h"
 
 namespace eng {

@@ -1,4 +1,5 @@
 #include "platform/timeline/VirtualCamera.h"
+#include "platform/data/Registry.h"
 
 namespace eng {
 

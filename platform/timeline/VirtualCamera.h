@@ -2,7 +2,6 @@
 // A viewpoint a camera track can cut to. It does not render: the brain on the main camera copies
 // its pose and field of view while a shot of it is live.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"
 
 namespace eng {
 

@@ -1,4 +1,5 @@
 #include "platform/timeline/VirtualCameraBrain.h"
+#include "platform/data/Registry.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"

@@ -4,7 +4,6 @@
 // the local pose and field of view it had before the first shot, so gameplay resumes as it was.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"
 
 namespace eng {
 

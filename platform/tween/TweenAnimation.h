@@ -8,7 +8,6 @@
 #include "platform/core/Math.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenHandle.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -3,7 +3,6 @@
 // rectangle fits inside (or covers) the parent.
 #include "platform/core/Component.h"
 #include "platform/ui/CanvasUpdate.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

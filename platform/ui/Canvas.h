@@ -11,7 +11,6 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/ui/RenderMode.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -7,7 +7,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/ui/ICanvasRaycastFilter.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

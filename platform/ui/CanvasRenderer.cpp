@@ -17,6 +17,7 @@
 #include "platform/ui/Mask.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/render/RichText.h"
 #include "platform/ui/Text.h"
 
 namespace eng {
@@ -233,6 +234,11 @@ struct Walker {
 
   void DrawText(const Text& t, const RectTransform& rt, const Matrix4x4& m, Color c) {
     if (t.text().empty()) return;
+    // Markup is drawn as its spans' colours, not as written.
+    const bool rich = t.supportRichText && t.text().find('<') != std::string::npos;
+    RichText markup;
+    if (rich) markup = RichText::Parse(t.text());
+    const std::string& shown = rich ? markup.plain : t.text();
     Font* font = FontFor(t);
     if (!font->valid()) return;
     Rect r = rt.rect();
@@ -247,13 +253,45 @@ struct Walker {
     if (t.resizeTextForBestFit)
       size = TextLayout::BestFitSize(t.text(), s, t.resizeTextMinSize, t.resizeTextMaxSize, textDensity);
     s.fontSize = std::max(1, size) * textDensity;
-    TextLayout::Layout(t.text(), s, layout);
+    TextLayout::Layout(shown, s, layout);
     Matrix4x4 origin = m * Matrix4x4::TRS({r.x, r.y, 0}, Quaternion::identity(), {1, 1, 1});
-    out.AddText(layout, *font, origin, 1.0f / textDensity, c, screen);
+    if (rich) SpanColors(markup, c);
+    out.AddText(layout, *font, origin, 1.0f / textDensity, c, screen, rich ? &glyphColors_ : nullptr);
     if (screen)
       for (size_t i = out.vertices.size() - layout.glyphs.size() * 4; i < out.vertices.size(); ++i)
         out.vertices[i].z = 0;
   }
+
+  // One colour per laid-out glyph: glyphs follow the shown text's code points in order (line
+  // breaks may drop some), so each takes the colour of the next code point that matches it.
+  void SpanColors(const RichText& markup, Color base) {
+    glyphColors_.clear();
+    std::vector<char32_t> cps;
+    const std::string& p = markup.plain;
+    for (size_t i = 0; i < p.size();) {
+      unsigned char b = static_cast<unsigned char>(p[i]);
+      int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+      char32_t cp = n == 1 ? b : b & (0x3F >> (n - 1));
+      for (int k = 1; k < n && i + k < p.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(p[i + k]) & 0x3F);
+      cps.push_back(cp);
+      i += n;
+    }
+    size_t cursor = 0;
+    for (const TextGlyph& g : layout.glyphs) {
+      size_t at = cursor;
+      while (at < cps.size() && cps[at] != g.cp) ++at;
+      Color col = base;
+      if (at < cps.size()) {
+        if (at < markup.colors.size() && markup.colors[at]) {
+          const Color& sc = *markup.colors[at];
+          col = Color(sc.r, sc.g, sc.b, sc.a * base.a);
+        }
+        cursor = at + 1;
+      }
+      glyphColors_.push_back(col);
+    }
+  }
+  std::vector<Color> glyphColors_;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 // against a reference resolution, or with the screen's density.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

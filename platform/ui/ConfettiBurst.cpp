@@ -1,4 +1,5 @@
 #include "platform/ui/ConfettiBurst.h"
+#include "platform/data/Registry.h"
 
 #include <cmath>
 

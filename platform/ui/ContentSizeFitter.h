@@ -3,7 +3,6 @@
 // (a list that grows with its rows), else of its LayoutElement.
 #include "platform/core/Component.h"
 #include "platform/ui/CanvasUpdate.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

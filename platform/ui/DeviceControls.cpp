@@ -1,4 +1,5 @@
 #include "platform/ui/DeviceControls.h"
+#include "platform/data/Registry.h"
 
 #include "platform/input/Input.h"
 #include "platform/ui/Image.h"

@@ -12,7 +12,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/ui/PointerEventData.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -2,7 +2,6 @@
 // Optional on a canvas: present and disabled, the canvas takes no pointers. A canvas without
 // one is hit-tested all the same, so hand-written scene data need not add it.
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

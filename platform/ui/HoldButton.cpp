@@ -1,4 +1,5 @@
 #include "platform/ui/HoldButton.h"
+#include "platform/data/Registry.h"
 
 namespace eng {
 

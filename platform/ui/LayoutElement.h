@@ -1,7 +1,6 @@
 #pragma once
 // Size wishes of one child of a layout group (-1: not set, the child's own size is used).
 #include "platform/core/Component.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -9,7 +9,6 @@
 #include "platform/core/Math.h"
 #include "platform/ui/CanvasUpdate.h"
 #include "platform/ui/Text.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

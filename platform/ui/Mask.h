@@ -3,7 +3,6 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/ui/ICanvasRaycastFilter.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -8,7 +8,6 @@
 #include "platform/core/Rect.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ValueEvent.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

@@ -7,7 +7,6 @@
 #include "platform/core/Object.h"
 #include "platform/ui/CanvasUpdate.h"
 #include "platform/ui/EventHandlers.h"
-#include "platform/data/Registry.h"  // transitional: the registering .cpp includes it
 
 namespace eng {
 

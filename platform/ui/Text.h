@@ -22,7 +22,7 @@ class Text : public Graphic {
   FontStyle fontStyle = FontStyle::Normal;
   TextAnchor alignment = TextAnchor::UpperLeft;
   float lineSpacing = 1;
-  bool supportRichText = true;  // kept for scene data; markup is drawn as written
+  bool supportRichText = true;  // <color>, <b>, <i>, <size> markup is drawn, not shown (RichText.h)
   bool resizeTextForBestFit = false;
   int resizeTextMinSize = 10;
   int resizeTextMaxSize = 40;

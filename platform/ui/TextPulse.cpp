@@ -1,4 +1,5 @@
 #include "platform/ui/TextPulse.h"
+#include "platform/data/Registry.h"
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"

@@ -7,7 +7,6 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "platform/data/Registry.h"
 #include "platform/ui/Text.h"
 
 namespace eng {

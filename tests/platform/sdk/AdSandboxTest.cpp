@@ -2,6 +2,7 @@
 // timing, the worker thread, the app pause of a full-screen ad, banners and repeatable runs.
 #include <atomic>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "SandboxTestSupport.h"
 #include "platform/audio/AudioListener.h"
