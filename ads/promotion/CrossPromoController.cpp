@@ -186,7 +186,7 @@ void CrossPromoController::Start() {
   if (UseOldFile) StartRoutine(HandleResponseFromOldFile());
 }
 
-void CrossPromoController::OnDisable() {}
+void CrossPromoController::OnDisable() { StopVideo(); }
 
 bool CrossPromoController::Inhouse_Diabled() { return AddsCalling::InhouseDisabled(); }
 
@@ -194,9 +194,12 @@ bool CrossPromoController::CanShowVideoAd() {
   if (Adds::InhouseOff()) return false;
   if (inHouse == InHouse::TopBanner || inHouse == InHouse::SmartBanner) return false;
   IH_VideoAdsManager* v = IH_VideoAdsManager::Instance();
-  if (!v || v->Apps.empty() || v->downloadedFiles.empty()) return false;
+  // Files that opened and decoded count, not every download: a damaged file is never offered.
+  if (!v || v->Apps.empty() || v->preparedVideos.empty()) return false;
   if (inHouse == InHouse::LevelAd && !levelUseVideo) return false;
-  return false;  // no video surface in this build yet: images serve every placement
+  // A placement whose scene data gives its surface no player shows images.
+  eng::GameObject* surface = VideoSurface();
+  return surface && surface->GetComponent<eng::VideoPlayer>();
 }
 
 void CrossPromoController::ShowAd() {
@@ -222,6 +225,20 @@ eng::Routine CrossPromoController::ShowRoutine() {
     if (reg->InHouseAd && reg->InHouseAd->IsShowing) co_return;
     if (reg->Big && reg->Big->IsShowing) co_return;
   }
+  const bool video = CanShowVideoAd();
+  AppItem entry;
+  if (video) {
+    // Drawn among the videos that opened and decoded, so the index always names a playable file
+    // (drawing among all downloads could land on a failed one and show nothing).
+    IH_VideoAdsManager* v = IH_VideoAdsManager::Instance();
+    if (!v) co_return;
+    co_await ChooseIndex(static_cast<int>(v->preparedVideos.size()));
+    LastIndex = SelectedIndex;
+    VideoShow vs;
+    ShowVideo(&vs);
+    if (!vs.shown) co_return;
+    entry = vs.entry;
+  } else {
   if (Apps.empty()) co_return;
   co_await ChooseIndex(static_cast<int>(Apps.size()));
   LastIndex = SelectedIndex;
@@ -231,7 +248,7 @@ eng::Routine CrossPromoController::ShowRoutine() {
   if (SelectedIndex < 0 || SelectedIndex >= static_cast<int>(Apps.size())) co_return;
   if (GAString != "Banner" && PromoImage && PromoImage->transform()->childCount() > 0)
     PromoImage->transform()->GetChild(0)->gameObject()->SetActive(false);
-  const AppItem entry = Apps[SelectedIndex];
+  entry = Apps[SelectedIndex];
   auto sprite = Utils::GetPromoSprite(inHouse, entry.Id);
   if (!sprite) {
     eng::Log::Error("CrossPromo: the image of " + entry.Id + " is missing or unreadable; " +
@@ -244,6 +261,7 @@ eng::Routine CrossPromoController::ShowRoutine() {
     if (PromoImage && PromoImage->transform()->parent())
       for (auto& c : PromoImage->transform()->parent()->gameObject()->components())
         if (std::string(c->TypeName()) == "TweenAnimation") c->SetEnabled(true);
+  }
   }
 
   // Finishing.
@@ -282,9 +300,10 @@ eng::Routine CrossPromoController::ShowRoutine() {
     if (AppOpenAppIcon) AppOpenAppIcon->sprite = iconFromIconSlot();
     if (counter_) StopRoutine(counter_);
     counter_ = StartRoutine(CloseCounter());
-    if (!CanShowVideoAd() && AppOpenAppName) {
+    if (AppOpenAppName) {
+      // Hidden for an image; shown again for a video (once hidden it would never come back).
       eng::Transform* p = AppOpenAppName->transform()->parent();
-      if (p && p->parent()) p->parent()->gameObject()->SetActive(false);
+      if (p && p->parent()) p->parent()->gameObject()->SetActive(video);
     }
     if (nativeUp()) AddsCalling::HideNativeBanner();
   }
@@ -357,8 +376,8 @@ std::string CrossPromoController::countdownText() const {
 }
 
 void CrossPromoController::InhouseAnalytics() {
-  // No video surface yet: every click is on an image.
-  AdsManager::Analytics(std::string("Image ") + InHouseName(inHouse) + " Inhouse Clicked");
+  const bool video = m_VideoPlayer && m_VideoPlayer->isPlaying();
+  AdsManager::Analytics(std::string(video ? "Video " : "Image ") + InHouseName(inHouse) + " Inhouse Clicked");
 }
 
 std::function<void()> CrossPromoController::getBtnAction(const std::string& id) {
@@ -381,6 +400,7 @@ void CrossPromoController::HideInhouseAd() {
   Coroutine = {};
   if (PromoWindow) PromoWindow->SetActive(false);
   IsShowing = false;
+  StopVideo();
   if (inHouse == InHouse::InhouseAd || inHouse == InHouse::AppOpen) {
     if (AddsCalling::Instance() && AddsCalling::Instance()->CanShowNativeAd) AddsCalling::Instance()->ShowNativeAd();
   }

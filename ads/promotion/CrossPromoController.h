@@ -18,6 +18,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/video/VideoPlayer.h"
+
+namespace eng {
+class RenderTexture;
+}
 
 class CrossPromoController : public eng::Component {
   VOSTREL_COMPONENT(CrossPromoController)
@@ -60,6 +65,7 @@ class CrossPromoController : public eng::Component {
 
   void Start() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void OnApplicationQuit() override;
 
   void FetchInhouseData();
@@ -77,6 +83,14 @@ class CrossPromoController : public eng::Component {
   void ShowBanner();
   bool CanShowVideoAd();
   std::shared_ptr<eng::Sprite> GetAppIcon();
+
+  // [SECTION] video (CrossPromoVideo.cpp)
+  // The video surface's player, set when a video is shown.
+  eng::Ref<eng::VideoPlayer> m_VideoPlayer;
+  // LevelAd only: the 512 x 512 target its video is drawn into; lives as long as the controller.
+  std::shared_ptr<eng::RenderTexture> renderTexture;
+  // Child 0 of PromoImage, or none.
+  eng::GameObject* VideoSurface() const;
 
   // Set by the level-list handler on the same object: the tile's entry and whether it may play
   // a video.
@@ -97,6 +111,16 @@ class CrossPromoController : public eng::Component {
 
  private:
   eng::Routine ShowRoutine();
+  struct VideoShow {
+    AppItem entry;
+    bool shown = false;
+  };
+  // The video path of a show, once SelectedIndex is drawn: points the surface's player at the
+  // file of that prepared video and prepares it; `out->shown` false when nothing can be shown.
+  void ShowVideo(VideoShow* out);
+  void StopVideo();
+  int videoPreparedListener_ = 0;
+  int videoErrorListener_ = 0;
   eng::Routine ChooseIndex(int n);
   void ResetAd(float t);
   eng::Routine RefreshAfter(float t);

@@ -9,6 +9,7 @@
 #include "ads/promotion/IH_AdsManager.h"
 #include "ads/promotion/Utils.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/net/Http.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
@@ -36,7 +37,19 @@ eng::Routine IH_VideoAdsManager::StartUp() {
     if (reg)
       for (auto& c : reg->promoControllers)
         if (c) c->FetchInhouseData();
-    if (fetchAfterStartUp && !DescriptorUrl.empty()) FetchVideos();
+    if (fetchAfterStartUp && !DescriptorUrl.empty()) {
+      // The pictures first: every placement's catalogue pass ends (or 30 s pass) before the
+      // videos start competing for the network and the processor.
+      double until = eng::Time::realtimeD + 30;
+      co_await eng::WaitUntil([until] {
+        IH_AdsManager* r = IH_AdsManager::Instance();
+        if (!r || eng::Time::realtimeD > until) return true;
+        for (auto& c : r->promoControllers)
+          if (c && c->cataloguePasses() == 0) return false;
+        return true;
+      });
+      FetchVideos();
+    }
   } else {
     state_ = "in-house off";
     if (reg) reg->DestroyCrossPromo();
@@ -79,7 +92,33 @@ eng::Routine IH_VideoAdsManager::HandleResponse(std::string responseJson) {
     CoroutineWithData cd(this, [this, pos](CoroutineWithData::Produce p) { return DownloadVideo(pos, std::move(p)); });
     co_await eng::WaitUntil([&cd] { return cd.done(); });
     if (!cd.result()) eng::Log::Error("CrossPromo: Failded to load Video");
+    else co_await PrepareVideo(pos);
   }
+}
+
+eng::Routine IH_VideoAdsManager::PrepareVideo(int index) {
+  eng::VideoPlayer* p = probe_.Get();
+  if (!p) {
+    p = gameObject()->AddComponent<eng::VideoPlayer>();
+    p->playOnAwake = false;
+    p->muteAudio = true;
+    probe_ = p;
+  }
+  auto result = std::make_shared<int>(0);  // 1 prepared, -1 failed
+  int ok = p->prepareCompleted.AddListener([result] { *result = 1; });
+  int bad = p->errorReceived.AddListener([result] { *result = -1; });
+  p->url = VideoPath(index);
+  p->Stop();
+  p->Prepare();
+  eng::Ref<eng::VideoPlayer> ref(p);
+  co_await eng::WaitUntil([result, ref] { return *result != 0 || !ref.Get(); });
+  if (eng::VideoPlayer* q = ref.Get()) {
+    q->prepareCompleted.RemoveListener(ok);
+    q->errorReceived.RemoveListener(bad);
+    q->Stop();
+  }
+  if (*result == 1) preparedVideos.push_back(index);
+  else eng::Log::Error("CrossPromo: video " + std::to_string(index) + " (" + VideoPath(index) + ") cannot be played; it is left out");
 }
 
 std::string IH_VideoAdsManager::VideoPath(int index) {

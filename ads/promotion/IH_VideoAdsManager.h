@@ -11,6 +11,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
+#include "platform/video/VideoPlayer.h"
 
 class IH_VideoAdsManager : public eng::Component {
   VOSTREL_COMPONENT(IH_VideoAdsManager)
@@ -23,6 +24,9 @@ class IH_VideoAdsManager : public eng::Component {
   bool fetchAfterStartUp = true;
   std::vector<AppItem> Apps;
   std::vector<std::string> downloadedFiles;
+  // Positions in Apps whose downloaded file opened and decoded, in completion order: the videos
+  // the placements may play.
+  std::vector<int> preparedVideos;
   std::string parsedjson;
   std::optional<CrossPromoDescriptor> descriptor;
 
@@ -35,6 +39,9 @@ class IH_VideoAdsManager : public eng::Component {
   eng::Routine DownloadJsonDescriptor();
   eng::Routine HandleResponse(std::string responseJson);
   eng::Routine DownloadVideo(int index, std::function<void(bool)> produce);
+  // Opens the file of position `index` on a muted player and decodes its first picture; a file
+  // that plays joins preparedVideos, one that does not is left out with an error line.
+  eng::Routine PrepareVideo(int index);
   // The video file of position `index` ("tempVideo0.mp4" in the data folder).
   static std::string VideoPath(int index);
   void DeleteDownloadedFiles();
@@ -45,4 +52,5 @@ class IH_VideoAdsManager : public eng::Component {
  private:
   eng::Routine StartUp();
   std::string state_ = "not started";
+  eng::Ref<eng::VideoPlayer> probe_;
 };

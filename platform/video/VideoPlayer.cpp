@@ -279,12 +279,16 @@ void VideoPlayer::ShowFrame(std::vector<uint8_t>& rgba, int w, int h) {
   t->Apply();
   std::shared_ptr<Texture> shared = targetTexture ? targetTexture : ownTexture_;
   RawImage* ri = targetRawImage.Get();
-  if (!ri && !targetTexture && !targetImage.Get()) ri = GetComponent<RawImage>();
-  if (ri && ri->mainTexture() != t) ri->SetTexture(shared);
+  if (!ri && !targetImage.Get()) ri = GetComponent<RawImage>();
+  if (ri) {
+    if (ri->mainTexture() != t) ri->SetTexture(shared);
+    if (!ri->enabled()) ri->SetEnabled(true);
+  }
   if (Image* im = targetImage.Get()) {
     if (!sprite_ || sprite_->texture() != t || sprite_->rect.width != w || sprite_->rect.height != h)
       sprite_ = Sprite::Create(shared, Rect{0, 0, static_cast<float>(w), static_cast<float>(h)});
     if (im->sprite != sprite_) im->SetSprite(sprite_);
+    if (!im->enabled()) im->SetEnabled(true);
   }
 }
 

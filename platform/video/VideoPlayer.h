@@ -5,7 +5,9 @@
 // frameRate() known. Play shows each picture at its time in the file (real time, so a paused
 // game or a full-screen ad does not hold it) in the target texture, or in a UI raw image or
 // image, and plays the sound through an audio source. At the end `loopPointReached` runs and
-// the player loops (`isLooping`) or stops. A missing, damaged or unsupported file logs one
+// the player loops (`isLooping`) or stops. With neither UI target set, a raw image on the
+// player's own object shows the pictures; a UI target that is switched off comes on with the
+// first picture, so it shows nothing before. A missing, damaged or unsupported file logs one
 // error line, runs `errorReceived` and shows nothing: no target is touched.
 //
 // The worker owns the decoder, never touches engine objects and runs below the main thread's
