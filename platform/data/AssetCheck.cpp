@@ -9,7 +9,6 @@
 #include "platform/data/LayerMask.h"
 #include "platform/data/Prefab.h"
 #include "platform/data/SceneBuilder.h"
-#include "platform/render/Mesh.h"
 
 namespace eng::data {
 namespace {
@@ -47,10 +46,10 @@ std::vector<std::string> CheckAssets(const std::string& root) {
   LayerMask::SetLayerNames(ReadLayerNames(physics, &out));
 
   for (const AssetFile* f : db.Files()) {
-    // Models are checked whether or not a scene names them yet (scenes naming them are checked
-    // again through their references).
-    if (f->ext == "gltf" || f->ext == "glb") {
-      if (!db.Load(f->path, typeid(Mesh), &err)) out.push_back(err);
+    // Kinds that ask for it (models) are checked whether or not a scene names them yet (scenes
+    // naming them are checked again through their references).
+    if (const std::type_info* kind = AssetDatabase::CheckedKindOf(*f)) {
+      if (!db.Load(f->path, *kind, &err)) out.push_back(err);
       continue;
     }
     if (f->ext != "json") continue;

@@ -5,14 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <typeindex>
 
 #include "platform/core/Log.h"
 #include "platform/data/JsonFile.h"
 #include "platform/data/Prefab.h"
 #include "platform/data/Registry.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
 
 namespace fs = std::filesystem;
 
@@ -22,13 +20,42 @@ namespace {
 using data::DataError;
 using data::Json;
 
-std::map<std::string, AssetDatabase::Loader>& Loaders() {
-  static std::map<std::string, AssetDatabase::Loader> m;
+std::map<std::string, AssetDatabase::DatabaseLoader>& Loaders() {
+  static std::map<std::string, AssetDatabase::DatabaseLoader> m;
   return m;
 }
 
-bool IsImage(const std::string& ext) { return ext == "png" || ext == "jpg" || ext == "jpeg"; }
-bool IsModel(const std::string& ext) { return ext == "gltf" || ext == "glb"; }
+struct KindEntry {
+  const std::type_info* type;
+  std::string name;
+  AssetDatabase::Kind kind;
+};
+std::map<std::type_index, KindEntry>& Kinds() {
+  static std::map<std::type_index, KindEntry> m;
+  return m;
+}
+
+std::map<std::string, AssetDatabase::DataReader, std::less<>>& DataTypes() {
+  static std::map<std::string, AssetDatabase::DataReader, std::less<>> m;
+  return m;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (!s.empty() && s.front() == '.') s.erase(0, 1);
+  return s;
+}
+
+bool Claims(const AssetDatabase::Kind& k, const std::string& ext) {
+  return std::find(k.exts.begin(), k.exts.end(), ext) != k.exts.end();
+}
+
+// An extension some kind claims: such files are found only when that kind (or any asset) is asked for.
+bool ClaimedByAKind(const std::string& ext) {
+  for (auto& [t, e] : Kinds())
+    if (Claims(e.kind, ext)) return true;
+  return false;
+}
 
 bool Under(const std::string& path, std::string_view folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
@@ -48,40 +75,39 @@ bool SafeRelative(std::string_view p) {
   return true;
 }
 
-enum class Want { Any, Template, Texture, Sprite, Mesh, DataAsset, Other };
+enum class Want { Any, Template, Kind, DataAsset, Other };
 
-Want Classify(const std::type_info& t) {
-  if (t == typeid(Asset)) return Want::Any;
-  if (t == typeid(Prefab)) return Want::Template;
-  if (t == typeid(Texture)) return Want::Texture;
-  if (t == typeid(Sprite)) return Want::Sprite;
-  if (t == typeid(Mesh)) return Want::Mesh;
+struct Wanted {
+  Want w;
+  const KindEntry* kind = nullptr;  // for Want::Kind
+};
+
+Wanted Classify(const std::type_info& t) {
+  if (t == typeid(Asset)) return {Want::Any};
+  if (t == typeid(Prefab)) return {Want::Template};
+  if (auto it = Kinds().find(std::type_index(t)); it != Kinds().end()) return {Want::Kind, &it->second};
   const data::TypeInfo* ti = data::Registry::Find(std::type_index(t));
-  if (ti && ti->kind == data::TypeKind::Asset) return Want::DataAsset;
-  return Want::Other;
+  if (ti && ti->kind == data::TypeKind::Asset) return {Want::DataAsset};
+  return {Want::Other};
 }
 
 // Could `f` hold an asset of the wanted kind? Used to pick among files of the same name.
-bool Fits(const AssetFile& f, Want w) {
+bool Fits(const AssetFile& f, const Wanted& w) {
   bool json = f.ext == "json";
-  switch (w) {
+  switch (w.w) {
     case Want::Any: return !json || Under(f.path, "data") || Under(f.path, "templates");
     case Want::Template: return json && Under(f.path, "templates");
-    case Want::Texture: return IsImage(f.ext);
-    case Want::Sprite: return IsImage(f.ext) || (json && Under(f.path, "data"));
-    case Want::Mesh: return IsModel(f.ext) && Loaders().count(f.ext);
+    case Want::Kind:
+      if (json) return w.kind->kind.dataFiles && Under(f.path, "data");
+      return Claims(w.kind->kind, f.ext) && Loaders().count(f.ext);
     case Want::DataAsset: return json && Under(f.path, "data");
-    case Want::Other: return !json && !IsImage(f.ext) && !IsModel(f.ext) && Loaders().count(f.ext);
+    case Want::Other: return !json && !ClaimedByAKind(f.ext) && Loaders().count(f.ext);
   }
   return false;
 }
 
-std::string KindKey(Want w) {
-  switch (w) {
-    case Want::Sprite: return "|Sprite";
-    case Want::Texture: return "|Texture";
-    default: return "";
-  }
+std::string KindKey(const Wanted& w) {
+  return w.w == Want::Kind && w.kind->kind.cachedApart ? "|" + w.kind->name : "";
 }
 
 // Data assets fill their fields from the same database; they cannot point at scene objects.
@@ -127,9 +153,23 @@ std::string AssetDatabase::DefaultRoot() {
 }
 
 void AssetDatabase::RegisterLoader(std::string ext, Loader fn) {
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
-  Loaders()[ext] = std::move(fn);
+  Loaders()[Lower(std::move(ext))] = [fn = std::move(fn)](AssetDatabase&, const AssetFile& f, const std::type_info& want,
+                                                          std::string& error) { return fn(f, want, error); };
+}
+
+void AssetDatabase::RegisterLoader(std::string ext, DatabaseLoader fn) { Loaders()[Lower(std::move(ext))] = std::move(fn); }
+
+void AssetDatabase::RegisterKind(const std::type_info& type, std::string name, Kind kind) {
+  for (auto& e : kind.exts) e = Lower(e);
+  Kinds()[std::type_index(type)] = KindEntry{&type, std::move(name), std::move(kind)};
+}
+
+void AssetDatabase::RegisterDataType(std::string type, DataReader fn) { DataTypes()[std::move(type)] = std::move(fn); }
+
+const std::type_info* AssetDatabase::CheckedKindOf(const AssetFile& file) {
+  for (auto& [t, e] : Kinds())
+    if (e.kind.checkEachFile && Claims(e.kind, file.ext)) return e.type;
+  return nullptr;
 }
 
 void AssetDatabase::SetRoot(std::string root) {
@@ -180,7 +220,7 @@ const AssetFile* AssetDatabase::FindFile(const std::string& nameOrPath, const st
     if (error) *error = m;
     return nullptr;
   };
-  Want w = Classify(want);
+  Wanted w = Classify(want);
   std::string key = nameOrPath;
   if (key.rfind("assets/", 0) == 0) key.erase(0, 7);
   bool isPath = key.find('/') != std::string::npos || key.find('.') != std::string::npos;
@@ -195,7 +235,7 @@ const AssetFile* AssetDatabase::FindFile(const std::string& nameOrPath, const st
     for (auto i = b; i != e; ++i) {
       const std::string& p = i->second->path;
       if (p.size() > key.size() && p.compare(0, key.size(), key) == 0 && p[key.size()] == '.' &&
-          (w == Want::Any || Fits(*i->second, w)))
+          (w.w == Want::Any || Fits(*i->second, w)))
         hits.push_back(i->second);
     }
     if (hits.size() == 1) return hits.front();
@@ -207,7 +247,7 @@ const AssetFile* AssetDatabase::FindFile(const std::string& nameOrPath, const st
   for (auto i = b; i != e; ++i)
     if (Fits(*i->second, w)) hits.push_back(i->second);
   if (hits.size() == 1) return hits.front();
-  if (hits.empty()) return fail(std::string(w == Want::Template ? "unknown template \"" : "unknown asset \"") + nameOrPath + "\"");
+  if (hits.empty()) return fail(std::string(w.w == Want::Template ? "unknown template \"" : "unknown asset \"") + nameOrPath + "\"");
   std::sort(hits.begin(), hits.end(), [](auto* a, auto* b) { return a->path < b->path; });
   return fail("asset name \"" + nameOrPath + "\" is ambiguous (" + hits[0]->path + ", " + hits[1]->path +
               "): write the path");
@@ -218,13 +258,15 @@ const AssetFile* AssetDatabase::FindFile(const std::string& nameOrPath, const st
 std::shared_ptr<Asset> AssetDatabase::Load(const std::string& nameOrPath, const std::type_info& want,
                                            std::string* error) {
   std::string err;
-  Want w = Classify(want);
-  if (w == Want::Mesh || w == Want::Any) {
-    auto key = "mesh:" + nameOrPath;
+  Wanted w = Classify(want);
+  // Built-in assets by name ("Cube") come before files.
+  for (auto& [t, e] : Kinds()) {
+    if (!e.kind.builtin || (w.w != Want::Any && w.kind != &e)) continue;
+    auto key = "builtin:" + e.name + ":" + nameOrPath;
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-    if (auto m = Mesh::Primitive(nameOrPath)) {
-      cache_[key] = m;
-      return m;
+    if (auto a = e.kind.builtin(nameOrPath)) {
+      cache_[key] = a;
+      return a;
     }
   }
   const AssetFile* f = FindFile(nameOrPath, want, &err);
@@ -250,34 +292,13 @@ Prefab* AssetDatabase::LoadTemplate(const std::string& nameOrPath, std::string* 
 }
 
 std::shared_ptr<Asset> AssetDatabase::LoadFile(const AssetFile& f, const std::type_info& want, std::string& error) {
-  Want w = Classify(want);
-  std::string key = f.path + KindKey(w);
+  std::string key = f.path + KindKey(Classify(want));
   std::shared_ptr<Asset> a;
   if (f.ext == "json") {
     a = LoadJsonAsset(f, want, error);
     if (!a) return nullptr;
-  } else if (IsImage(f.ext)) {
-    auto texKey = f.path + KindKey(Want::Texture);
-    std::shared_ptr<Texture> tex;
-    if (auto it = cache_.find(texKey); it != cache_.end()) {
-      tex = std::static_pointer_cast<Texture>(it->second);
-    } else {
-      tex = std::make_shared<Texture>();
-      if (!tex->LoadFile(f.fullPath)) {
-        error = "not a readable PNG or JPEG image";
-        return nullptr;
-      }
-      tex->name = f.name;
-      tex->path = f.path;
-      cache_[texKey] = tex;
-    }
-    if (w != Want::Sprite) return tex;
-    auto sp = Sprite::Create(tex, Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())});
-    sp->name = f.name;
-    sp->path = f.path;
-    a = sp;
   } else if (auto it = Loaders().find(f.ext); it != Loaders().end()) {
-    a = it->second(f, want, error);
+    a = it->second(*this, f, want, error);
     if (!a) {
       if (error.empty()) error = "could not be loaded";
       return nullptr;
@@ -313,50 +334,19 @@ std::shared_ptr<Asset> AssetDatabase::LoadJsonAsset(const AssetFile& f, const st
   const std::string type = doc["type"].get<std::string>();
   std::string where = DisplayPath(f.path);
   AssetContext ctx(*this);
-  if (type == "Sprite") {
-    // A sprite over part of a texture: {"type": "Sprite", "texture": "atlas", "rect": [x, y, w, h],
-    // "pivot": [0.5, 0.5], "pixelsPerUnit": 100}.
-    try {
-      std::shared_ptr<Texture> tex;
-      Rect rect{-1, -1, -1, -1};
-      Vector2 pivot{0.5f, 0.5f};
-      float ppu = 100;
-      for (auto it = doc.begin(); it != doc.end(); ++it) {
-        const std::string& k = it.key();
-        try {
-          if (k == "type" || k.rfind("//", 0) == 0) continue;
-          if (k == "texture") data::Read(tex, it.value(), ctx);
-          else if (k == "pivot") data::Read(pivot, it.value(), ctx);
-          else if (k == "pixelsPerUnit") data::Read(ppu, it.value(), ctx);
-          else if (k == "rect") {
-            std::vector<float> r;
-            data::Read(r, it.value(), ctx);
-            if (r.size() != 4) throw DataError("expected [x, y, width, height]");
-            rect = {r[0], r[1], r[2], r[3]};
-          } else {
-            throw DataError("unknown field (a sprite has texture, rect, pivot, pixelsPerUnit)");
-          }
-        } catch (const DataError& e) {
-          throw DataError("field \"" + k + e.where() + "\": " + e.message());
-        }
-      }
-      if (!tex) throw DataError("field \"texture\" is required");
-      if (rect.width < 0) rect = {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
-      auto sp = Sprite::Create(tex, rect, pivot, ppu);
-      sp->name = f.name;
-      sp->path = f.path;
-      return sp;
-    } catch (const DataError& e) {
-      error = e.message();
-      return nullptr;
-    }
+  if (auto it = DataTypes().find(type); it != DataTypes().end()) {
+    auto a = it->second(*this, doc, ctx, error);
+    if (!a) return nullptr;
+    a->name = f.name;
+    a->path = f.path;
+    return a;
   }
   const data::TypeInfo* t = data::Registry::Find(type);
   if (!t || t->kind != data::TypeKind::Asset || !t->createAsset) {
     error = "unknown data asset type \"" + type + "\"";
     return nullptr;
   }
-  if (Classify(want) == Want::DataAsset) {
+  if (Classify(want).w == Want::DataAsset) {
     const data::TypeInfo* wt = data::Registry::Find(std::type_index(want));
     if (wt && !t->IsOrDerivesFrom(*wt)) {
       error = "is a " + type + ", not a " + wt->name;

@@ -2,11 +2,11 @@
 // Finds and loads assets under the asset root by name ("wall_dirty") or by path below the root
 // ("textures/wall_dirty.png", extension optional). Loaded assets live for the run.
 //
-// Kinds: templates (templates/**.json -> Prefab), data assets (data/**.json with "type": a
-// REGISTER_ASSET type, or "Sprite" for a sprite over part of a texture), textures and sprites
-// (*.png / *.jpg; a sprite asked for by a texture's name covers the whole texture), meshes
-// (the built-in "Cube", "Sphere", "Plane", "Quad", "Cylinder", "Capsule", or a registered
-// loader), and any extension another module registers with RegisterLoader (audio, video).
+// The database itself knows templates (templates/**.json -> Prefab) and data assets
+// (data/**.json with "type": a REGISTER_ASSET type). Other modules register the rest: a loader
+// per file extension (RegisterLoader: images, models, sounds, fonts), the asset kinds that need
+// more than an extension (RegisterKind: several kinds from one file, built-in assets by name),
+// and data asset types read by hand (RegisterDataType: a sprite over part of a texture).
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,11 +15,16 @@
 #include <typeinfo>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/data/Asset.h"
 
 namespace eng {
 
 class Prefab;
+namespace data {
+class ReadContext;
+}
 
 struct AssetFile {
   std::string fullPath;  // on disk
@@ -34,6 +39,20 @@ class AssetDatabase {
   // several kinds pick by it). nullptr with `error` set on failure.
   using Loader = std::function<std::shared_ptr<Asset>(const AssetFile& file, const std::type_info& want,
                                                       std::string& error)>;
+  // The same with the database, for loaders that build on other assets of it.
+  using DatabaseLoader = std::function<std::shared_ptr<Asset>(AssetDatabase& db, const AssetFile& file,
+                                                              const std::type_info& want, std::string& error)>;
+  // Reads a data asset of a hand-read "type" from its document (`ctx` resolves the assets it names).
+  using DataReader = std::function<std::shared_ptr<Asset>(AssetDatabase& db, const nlohmann::json& doc,
+                                                          data::ReadContext& ctx, std::string& error)>;
+  // An asset type asked for by type (Load<Texture>) that is not a registered data asset.
+  struct Kind {
+    std::vector<std::string> exts;  // files that can hold it (with a loader registered for the extension)
+    bool dataFiles = false;         // data/**.json can hold it too (a hand-read data type)
+    bool cachedApart = false;       // one file makes several kinds (texture, sprite): each cached apart
+    bool checkEachFile = false;     // the asset check loads every such file, named or not (models)
+    std::function<std::shared_ptr<Asset>(const std::string& name)> builtin;  // by name ("Cube"); may be empty
+  };
 
   // The database scene loads and Resources use.
   static AssetDatabase& Main();
@@ -41,6 +60,13 @@ class AssetDatabase {
   static std::string DefaultRoot();
   // Adds a loader for files ending in `ext` ("wav", "ogg"); shared by every database.
   static void RegisterLoader(std::string ext, Loader fn);
+  static void RegisterLoader(std::string ext, DatabaseLoader fn);
+  // Makes `type` (named `name` in messages) a kind Load can be asked for; shared by every database.
+  static void RegisterKind(const std::type_info& type, std::string name, Kind kind);
+  // Reads data assets whose "type" is `type` with `fn` instead of the registry.
+  static void RegisterDataType(std::string type, DataReader fn);
+  // The kind the asset check loads `file` as (a kind with checkEachFile claiming its extension).
+  static const std::type_info* CheckedKindOf(const AssetFile& file);
 
   AssetDatabase() = default;
   explicit AssetDatabase(std::string root) { SetRoot(std::move(root)); }
