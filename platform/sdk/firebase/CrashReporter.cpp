@@ -164,10 +164,15 @@ void CrashReporter::Install(const std::string& folder, const std::string& build)
     unw_word_t off;
     while (unw_step(&cur) > 0) unw_get_proc_name(&cur, name, sizeof name, &off);
   }
-  stack_t ss{};
-  ss.ss_sp = g_altStack;
-  ss.ss_size = sizeof g_altStack;
-  sigaltstack(&ss, nullptr);
+  // The alternate stack belongs to the calling thread. One that is there already (a sanitizer's,
+  // another library's) stays: its owner frees it when the thread ends, and would free ours.
+  stack_t old{};
+  if (sigaltstack(nullptr, &old) == 0 && (old.ss_flags & SS_DISABLE)) {
+    stack_t ss{};
+    ss.ss_sp = g_altStack;
+    ss.ss_size = sizeof g_altStack;
+    sigaltstack(&ss, nullptr);
+  }
   struct sigaction sa{};
   sa.sa_sigaction = &OnFatalSignal;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK;

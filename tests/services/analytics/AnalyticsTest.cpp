@@ -227,14 +227,19 @@ TEST_F(VelaAnalyticsTest, AChildKilledMidAppendLeavesAReadableQueue) {
 
 // [SECTION] crash reports
 
+// SIGSEGV on purpose; under UBSan the store must still fault rather than stop at UBSan's report.
+static __attribute__((no_sanitize("undefined"))) void WriteThroughNull() {
+  volatile int* p = nullptr;
+  *p = 1;
+}
+
 TEST_F(VelaAnalyticsTest, ACrashingChildWritesAReportThatTheNextStartSends) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     Log::SetSink(nullptr);
     CrashReporter::Install(dataDir, "test-build-7");
-    volatile int* p = nullptr;
-    *p = 1;  // SIGSEGV on purpose
+    WriteThroughNull();
     _exit(0);
   }
   int status = 0;
@@ -281,6 +286,31 @@ TEST_F(VelaAnalyticsTest, AbortAndFloatingPointSignalsAreReportedToo) {
     auto text = AtomicFile::ReadAll(reports[0]);
     EXPECT_NE(text.value().find("(" + std::to_string(sig) + ")\n"), std::string::npos);
   }
+}
+
+// A thread's alternate signal stack belongs to whoever set it (a sanitizer sets one on every
+// thread and unmaps it when the thread ends): installing the reporter keeps it and uses it.
+TEST_F(VelaAnalyticsTest, AnAlternateStackTheThreadHasAlreadyStaysAndCarriesTheReport) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Log::SetSink(nullptr);
+    static char own[128 * 1024];
+    stack_t ss{};
+    ss.ss_sp = own;
+    ss.ss_size = sizeof own;
+    if (sigaltstack(&ss, nullptr) != 0) _exit(2);
+    CrashReporter::Install(dataDir, "b");
+    stack_t now{};
+    if (sigaltstack(nullptr, &now) != 0 || now.ss_sp != own || (now.ss_flags & SS_DISABLE)) _exit(3);
+    raise(SIGSEGV);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_FALSE(WIFEXITED(status)) << "exit code " << WEXITSTATUS(status) << " (3: the stack was replaced)";
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_EQ(CrashReporter::Pending(dataDir).size(), 1u);
 }
 
 TEST_F(VelaAnalyticsTest, QuittingDuringAStalledPostDoesNotWaitForItsTimeOut) {
