@@ -9,6 +9,7 @@ const char* UsageText() {
          "               [--assets DIR] [--seed N] [--frames N] [--seconds S]\n"
          "               [--frame-time S] [--screenshot OUT.png] [--size WxH] [--quality 0-2]\n"
          "               [--dev-logs] [--online] [--check-assets] [--ads-config URL|FILE|none]\n"
+         "               [--promo FOLDER|none]\n"
          "               [--collector URL] [--service KEY=VALUE] [--dev]\n"
          "               [--push-token TEXT] [--push-message SENDER]\n"
          "               [--ad-sandbox FILE] [--ad-set PATH=VALUE]... [--ad-fill F] [--help]\n";
@@ -59,6 +60,8 @@ std::string HelpText(const std::vector<std::string>& scenes) {
          "  --ads-config URL|FILE|none  where the remote ad configuration comes from: an\n"
          "                      http(s) address, a file served on 127.0.0.1 for the run, or none\n"
          "                      (built-in values); default assets/config/AdIds.json, served\n"
+         "  --promo FOLDER|none the in-house promotion's catalogues and pictures, served on\n"
+         "                      127.0.0.1 (default assets/promo); none: no in-house ads\n"
          "  --ad-sandbox FILE   options of the ad networks' stand-in (default\n"
          "                      assets/config/adsandbox.json)\n"
          "  --ad-set PATH=VALUE override one of those options; may be given again\n"
@@ -108,7 +111,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
             o.adSandboxSet.push_back(std::string(net) + "." + f + ".fill=" + v);
       }
     } else if (a == "--scene" || a == "--script" || a == "--data-dir" || a == "--assets" ||
-               a == "--screenshot" || a == "--ads-config") {
+               a == "--screenshot" || a == "--ads-config" || a == "--promo") {
       const char* v = value(a.c_str());
       if (auto e = need(v)) return e;
       if (a == "--data-dir" && !*v)
@@ -125,6 +128,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       else if (a == "--data-dir") o.dataDir = v;
       else if (a == "--assets") o.assetsDir = v;
       else if (a == "--ads-config") o.adsConfig = v;
+      else if (a == "--promo") o.promo = v;
       else o.screenshot = v;
     } else if (a == "--seed" || a == "--frames" || a == "--seconds" || a == "--frame-time" ||
                a == "--quality") {

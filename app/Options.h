@@ -25,6 +25,8 @@ struct Options {
   // Remote ad configuration: an http(s) address, a file to serve on 127.0.0.1, or "none";
   // empty: the packaged config/AdIds.json, served.
   std::string adsConfig;
+  // In-house promotion folder to serve on 127.0.0.1, or "none"; empty: the packaged assets/promo.
+  std::string promo;
   std::string adSandbox;              // ad sandbox options file (default assets/config/adsandbox.json)
   std::vector<std::string> adSandboxSet;  // ad sandbox overrides, "path=value", in order
   // Services and their stand-ins: --collector URL, --service KEY=VALUE (any key of

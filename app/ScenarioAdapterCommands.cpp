@@ -14,6 +14,7 @@
 #include "ads/mediation/AddIds.h"
 #include "ads/mediation/AppLovinAdsManager.h"
 #include "ads/mediation/LevelPlayAdsManager.h"
+#include "app/ScenarioPromoCommands.h"
 #include "app/ScenarioRunner.h"
 #include "platform/sdk/adsandbox/AdSandbox.h"
 #include "platform/sdk/levelplay/IronSource.h"
@@ -48,6 +49,12 @@ R AdClose(Call& c) {
     return R::Fail;
   }
   if (!s.shown()) {
+    // No network ad up: the in-house full-screen ad may stand in for it.
+    switch (ClosePromoFullScreen()) {
+      case PromoFullScreen::Closed: return R::Next;
+      case PromoFullScreen::Waiting: return R::Wait;
+      case PromoFullScreen::None: break;
+    }
     if (word == "if-shown") return R::Next;
     c.error = "ad-close: no full-screen ad is shown";
     return R::Fail;

@@ -11,6 +11,7 @@
 #include "ads/promotion/CrossPromoController.h"
 #include "ads/promotion/IH_AdsManager.h"
 #include "ads/promotion/IH_VideoAdsManager.h"
+#include "app/ScenarioPromoCommands.h"
 #include "app/ScenarioRunner.h"
 #include "platform/core/Find.h"
 
@@ -94,3 +95,13 @@ void Click(CrossPromoController* p) { p->ClickCallToAction(); }
 }();
 
 }  // namespace
+
+PromoFullScreen ClosePromoFullScreen() {
+  IH_AdsManager* m = IH_AdsManager::Instance();
+  CrossPromoController* p = m ? m->InHouseAd.Get() : nullptr;
+  if (!p || (!p->IsShowing && !p->showPending())) return PromoFullScreen::None;
+  // Its close button cannot be pressed before the countdown ends, whatever the caller asks.
+  if (!p->IsShowing || !p->closeClickable() || !p->OkBtn) return PromoFullScreen::Waiting;
+  p->OkBtn->Press();
+  return PromoFullScreen::Closed;
+}

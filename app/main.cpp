@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   {
     // The in-house placements' catalogues and pictures, served like the ad configuration.
     std::string root = opt.assetsDir.empty() ? AssetDatabase::DefaultRoot() : opt.assetsDir;
-    Utils::SetPromoHost(PromoServer::Start(root + "/promo"));
+    if (opt.promo != "none") Utils::SetPromoHost(PromoServer::Start(opt.promo.empty() ? root + "/promo" : opt.promo));
   }
 
   BootOptions boot;

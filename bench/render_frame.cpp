@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +53,7 @@ bool g_gl = false;
 
 struct Result {
   double ours = 0, bare = 0;
+  double oursCpu = 0, bareCpu = 0;  // processor time of every thread (llvmpipe's included)
   int draws = 0, tris = 0, bareDraws = 0;
 };
 std::map<std::pair<std::string, int>, Result> g_results;
@@ -262,6 +264,14 @@ class BareLoop {
 
 // [SECTION] the benchmark
 
+// Processor time of the whole process, all threads: what the frame cost in work, which a busy
+// machine stretches far less than the wall time it took.
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
 double Median(std::vector<double>& v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -306,27 +316,33 @@ void BM_Scene(benchmark::State& state, std::string scene, int level) {
     bare.Draw();
     Renderer::Finish();
   }
-  std::vector<double> ours, base;
+  std::vector<double> ours, base, oursCpu, baseCpu;
   int bareDraws = 0;
   for (auto _ : state) {
     Engine::Step(kFrame);
+    double c0 = CpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
     Renderer::RenderFrame();
     Renderer::Finish();
     auto t1 = std::chrono::steady_clock::now();
-    auto t2 = t1;
+    double c1 = CpuSeconds();
     bare.Gather();
     bareDraws = bare.Draw();
     glFinish();
-    auto t3 = std::chrono::steady_clock::now();
-    double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t3 - t2).count();
+    auto t2 = std::chrono::steady_clock::now();
+    double c2 = CpuSeconds();
+    double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(a);
     ours.push_back(a * 1000);
     base.push_back(b * 1000);
+    oursCpu.push_back((c1 - c0) * 1000);
+    baseCpu.push_back((c2 - c1) * 1000);
   }
   Result r;
   r.ours = Median(ours);
   r.bare = Median(base);
+  r.oursCpu = Median(oursCpu);
+  r.bareCpu = Median(baseCpu);
   r.draws = Renderer::stats().drawCalls;
   r.tris = Renderer::stats().triangles;
   r.bareDraws = bareDraws;
@@ -334,6 +350,9 @@ void BM_Scene(benchmark::State& state, std::string scene, int level) {
   state.counters["median_ms"] = r.ours;
   state.counters["bare_ms"] = r.bare;
   state.counters["x_bare"] = r.bare > 0 ? r.ours / r.bare : 0;
+  state.counters["cpu_ms"] = r.oursCpu;
+  state.counters["bare_cpu_ms"] = r.bareCpu;
+  state.counters["cpu_x_bare"] = r.bareCpu > 0 ? r.oursCpu / r.bareCpu : 0;
   state.counters["draws"] = r.draws;
   state.counters["tris"] = r.tris;
   GraphicsSettings::SetRenderPipelineAsset(nullptr);
@@ -353,14 +372,16 @@ int main(int argc, char** argv) {
   if (!g_gl) std::fprintf(stderr, "render_frame: %s\n", why.c_str());
   benchmark::RunSpecifiedBenchmarks();
   if (g_gl && !g_results.empty()) {
-    std::printf("\n%s, %u hardware threads, %dx%d; medians, ms per frame (ours / bare loop)\n", Renderer::description(),
-                std::thread::hardware_concurrency(), kW, kH);
+    std::printf("\n%s, %u hardware threads, %dx%d; medians per frame: wall ms (ours / bare loop), then processor ms"
+                " of all threads (ours / bare)\n",
+                Renderer::description(), std::thread::hardware_concurrency(), kW, kH);
     for (auto& [key, r] : g_results) {
       const auto& [scene, level] = key;
-      std::printf("  %-9s %-6s  %6.2f ms  bare %6.2f ms  = %4.2fx  draws %4d (bare %4d) tris %6d  [goal < %.0f ms: %s]\n",
+      std::printf("  %-9s %-6s  %6.2f / %6.2f ms = %5.2fx   cpu %6.2f / %6.2f ms = %5.2fx  draws %4d (bare %4d) tris %6d"
+                  "  [goal < %.0f ms: %s]\n",
                   scene.c_str(), QualitySettings::Level(level).name.c_str(), r.ours, r.bare,
-                  r.bare > 0 ? r.ours / r.bare : 0.0, r.draws, r.bareDraws, r.tris, kGoalMs[level],
-                  r.ours < kGoalMs[level] ? "met" : "missed");
+                  r.bare > 0 ? r.ours / r.bare : 0.0, r.oursCpu, r.bareCpu, r.bareCpu > 0 ? r.oursCpu / r.bareCpu : 0.0,
+                  r.draws, r.bareDraws, r.tris, kGoalMs[level], r.ours < kGoalMs[level] ? "met" : "missed");
     }
   }
   Engine::Shutdown();

@@ -1,6 +1,6 @@
 // Draws the cross-promotion pictures of our studio's made-up apps into assets/promo/ (a square
 // icon, a wide banner and a landscape full-screen picture per app) and writes the catalogues
-// that list them. The program serves that folder on 127.0.0.1 and replaces "{host}" in the
+// that list them, and this game's own icon (assets/icon.png). The program serves that folder on 127.0.0.1 and replaces "{host}" in the
 // catalogues with its address. The output is the same on every run.
 //
 //   gen_promo [output folder]      (default: the source tree's assets/promo)
@@ -164,6 +164,14 @@ int main(int argc, char** argv) {
     Label(full, a.title, 52, 320 - Width(a.title, 52) / 2, 290);
     Label(full, a.tagline, 26, 320 - Width(a.tagline, 26) / 2, 332);
     ok &= Write(out + "/full_" + Short(a) + ".png", full);
+  }
+  {
+    // This game's own icon, which the app-open panel shows beside its name (asset "icon").
+    const App self{"Vostrel", "com.vostrel.vostrel", "", 0.95f, 0.62f, 0.18f, 0};
+    Img icon(256, 256);
+    Background(icon, self);
+    Label(icon, "V", 170, 128 - Width("V", 170) / 2, 188);
+    ok &= Write(out + "/../icon.png", icon);
   }
   ok &= Catalogue(out + "/Icons.json", "icon");
   ok &= Catalogue(out + "/Banners.json", "banner");

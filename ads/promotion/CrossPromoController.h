@@ -104,6 +104,8 @@ class CrossPromoController : public eng::Component {
   std::string countdownText() const;
   bool closeClickable() const { return OkBtn ? OkBtn->interactable : false; }
   bool windowActive() const { return PromoWindow && PromoWindow->activeSelf(); }
+  // A show was asked for and is still choosing its entry (it shows a frame later, or not at all).
+  bool showPending() const { return eng::Routines::IsRunning(ShowingAdCorotine); }
   // The entry shown last, or none.
   const AppItem* shownEntry() const;
   // Clicks the call to action as a player would.

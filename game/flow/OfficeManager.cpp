@@ -8,7 +8,12 @@
 #include "game/flow/UIManager.h"
 #include "platform/core/Log.h"
 
-void OfficeManager::Start() { StartRoutine(EnterOffice()); }
+void OfficeManager::Start() {
+  // The mail rows carry their locks from the first frame, not only once the panel has opened:
+  // the desk's monitor shows them too.
+  if (MailManager* mm = MailManager::Instance()) mm->UnlockLevels();
+  StartRoutine(EnterOffice());
+}
 
 eng::Routine OfficeManager::EnterOffice() {
   if (eng::GameObject* f = fader.Get()) f->SetActive(true);

@@ -23,10 +23,7 @@ void SetColor3(GLint loc, Color c, float k = 1) { glUniform3f(loc, c.r * k, c.g 
 }  // namespace
 
 bool GlSceneRenderer::Init(std::string& error) {
-  if (!surfaceFull_.Build("surface", shaders::kSurfaceVs, shaders::kSurfaceFs, error)) return false;
-  if (!surfaceSimple_.Build("surface (simple)", shaders::kSurfaceVs, shaders::kSurfaceFs, error,
-                            "#define SIMPLE_SHADING 1\n"))
-    return false;
+  if (!surfaces_.Init(error)) return false;
   if (!depth_.Build("depth", shaders::kDepthVs, shaders::kDepthFs, error)) return false;
   if (!outline_.Build("outline", shaders::kOutlineVs, shaders::kOutlineFs, error)) return false;
   if (!sky_.Build("sky", shaders::kSkyVs, shaders::kSkyFs, error)) return false;
@@ -128,7 +125,8 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
                                    float screenW, float screenH, const RenderQuality& q, bool stencil,
                                    GlResources& res, GlUiRenderer& ui, FrameStats& st) {
   Camera::SetCurrent(v.camera);
-  surface_ = q.simpleShading ? &surfaceSimple_ : &surfaceFull_;
+  simple_ = q.simpleShading;
+  fog_ = RenderSettings::fog;
   ShadowPass(frame, v.shadow, st);
 
   // The camera's rect is in screen (or target) pixels; the frame may be scaled.
@@ -146,12 +144,11 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   glStencilMask(0xFF);
   GLbitfield clear = 0;
   switch (v.clearFlags) {
-    case CameraClearFlags::Skybox: {
-      Color h = RenderSettings::skyHorizonColor;
-      glClearColor(h.r, h.g, h.b, 1);
-      clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    case CameraClearFlags::Skybox:
+      // The sky, drawn after the opaque surfaces where the depth is still at the far plane,
+      // covers every pixel they left: clearing the colour too would be a wasted full pass.
+      clear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
       break;
-    }
     case CameraClearFlags::SolidColor: {
       Color b = v.backgroundColor;
       glClearColor(b.r, b.g, b.b, b.a);
@@ -170,51 +167,41 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   viewProj_ = v.viewProj;
   const Vector3 camPos = v.position;
 
-  // Frame constants of the surface shader.
-  surface_->Use();
-  glUniformMatrix4fv(surface_->Loc("uViewProj"), 1, GL_FALSE, viewProj_.m);
-  glUniform3f(surface_->Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
-  glUniform1i(surface_->Loc("uTex"), 0);
-  glUniform1i(surface_->Loc("uShadowMap"), 1);
-  glUniform1i(surface_->Loc("uNormalMap"), 2);
-  glUniform1i(surface_->Loc("uOverlay"), 3);
-  glUniform1f(surface_->Loc("uAoStrength"), q.simpleShading ? 0.0f : 1.0f);
+  // Frame constants of the surface shaders, given to each variant on its first use.
+  SurfaceFrameConstants fc;
+  fc.viewProj = viewProj_;
+  fc.camPos = camPos;
+  fc.aoStrength = q.simpleShading ? 0.0f : 1.0f;
   if (frame.haveSun) {
-    glUniform3f(surface_->Loc("uSunDir"), frame.sunToward.x, frame.sunToward.y, frame.sunToward.z);
-    SetColor3(surface_->Loc("uSunColor"), frame.sunColor);
-  } else {
-    glUniform3f(surface_->Loc("uSunDir"), 0, 1, 0);
-    glUniform3f(surface_->Loc("uSunColor"), 0, 0, 0);
+    fc.sunToward = frame.sunToward;
+    fc.sunColor = frame.sunColor;
   }
-  SetColor3(surface_->Loc("uAmbient"), RenderSettings::ambientLight);
-  {
-    float pos[16] = {}, col[12] = {};
-    for (int i = 0; i < v.pointCount; ++i) {
-      const PointLightData& p = v.points[i];
-      pos[i * 4] = p.position.x, pos[i * 4 + 1] = p.position.y, pos[i * 4 + 2] = p.position.z, pos[i * 4 + 3] = p.range;
-      col[i * 3] = p.color.r, col[i * 3 + 1] = p.color.g, col[i * 3 + 2] = p.color.b;
-    }
-    glUniform1i(surface_->Loc("uPointCount"), v.pointCount);
-    glUniform4fv(surface_->Loc("uPointPos"), 4, pos);
-    glUniform3fv(surface_->Loc("uPointColor"), 4, col);
+  fc.ambient = RenderSettings::ambientLight;
+  for (int i = 0; i < v.pointCount; ++i) {
+    const PointLightData& p = v.points[i];
+    fc.pointPos[i * 4] = p.position.x, fc.pointPos[i * 4 + 1] = p.position.y, fc.pointPos[i * 4 + 2] = p.position.z;
+    fc.pointPos[i * 4 + 3] = p.range;
+    fc.pointColor[i * 3] = p.color.r, fc.pointColor[i * 3 + 1] = p.color.g, fc.pointColor[i * 3 + 2] = p.color.b;
   }
+  fc.pointCount = v.pointCount;
   if (RenderSettings::fog) {
-    float mode = RenderSettings::fogMode == FogMode::Linear ? 1.f : RenderSettings::fogMode == FogMode::Exponential ? 2.f : 3.f;
-    glUniform4f(surface_->Loc("uFog"), mode, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
-                RenderSettings::fogEndDistance);
-    SetColor3(surface_->Loc("uFogColor"), RenderSettings::fogColor);
-  } else {
-    glUniform4f(surface_->Loc("uFog"), 0, 0, 0, 0);
+    fc.fog[0] = RenderSettings::fogMode == FogMode::Linear ? 1.f : RenderSettings::fogMode == FogMode::Exponential ? 2.f : 3.f;
+    fc.fog[1] = RenderSettings::fogDensity;
+    fc.fog[2] = RenderSettings::fogStartDistance;
+    fc.fog[3] = RenderSettings::fogEndDistance;
+    fc.fogColor = RenderSettings::fogColor;
   }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, haveShadow_ ? shadowTex_ : 0);
   glActiveTexture(GL_TEXTURE0);
   if (haveShadow_) {
-    glUniformMatrix4fv(surface_->Loc("uShadowMat"), 1, GL_FALSE, shadowMat_.m);
-    glUniform2f(surface_->Loc("uShadowTexel"), 1.0f / shadowRes_, 1.0f / shadowRes_);
-    glUniform1f(surface_->Loc("uShadowStrength"), v.shadow.strength);
-    glUniform1f(surface_->Loc("uShadowBias"), shadowBias_);
+    fc.shadow = true;
+    fc.shadowMat = shadowMat_;
+    fc.shadowTexel = 1.0f / shadowRes_;
+    fc.shadowStrength = v.shadow.strength;
+    fc.shadowBias = shadowBias_;
   }
+  surfaces_.BeginPass(fc);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -240,7 +227,6 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   }
 
   if (!v.transparent.empty()) {
-    surface_->Use();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -264,33 +250,43 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const std::vector<DrawIt
                                 FrameStats& st) {
   const Material* lastMat = nullptr;
   const GlMesh* lastMesh = nullptr;
-  int lastCull = -1, lastFront = -1, lastShadow = -1;
-  GLint lModel = surface_->Loc("uModel"), lNormal = surface_->Loc("uNormalMat");
-  GLint lShadowMode = surface_->Loc("uShadowMode");
+  GlShader* shader = nullptr;
+  uint32_t lastKey = ~0u;
+  int lastCull = -1, lastFront = -1;
+  GLint lModel = -1, lNormal = -1;
   const int shadowMode = haveShadow_ ? (shadowSoft_ ? 2 : 1) : 0;
   for (const DrawItem& it : items) {
     const FrameObject& o = frame.objects[it.object];
     const GlMesh* mesh = meshes_[it.object];
     if (!mesh) continue;
+    const SurfaceKey key = SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_);
+    if (key.bits() != lastKey) {
+      shader = surfaces_.Use(key);
+      lastKey = key.bits();
+      lastMat = nullptr;  // a program keeps its own uniforms
+      lastFront = -1;
+      if (shader) {
+        lModel = shader->Loc("uModel");
+        lNormal = shader->Loc("uNormalMat");
+      }
+    }
+    if (!shader) continue;
     if (it.material != lastMat) {
       const Material& m = *it.material;
-      glUniform4f(surface_->Loc("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-      SetColor3(surface_->Loc("uEmission"), m.emissionColor);
-      glUniform4f(surface_->Loc("uUvST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+      glUniform4f(shader->Loc("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+      SetColor3(shader->Loc("uEmission"), m.emissionColor);
+      glUniform4f(shader->Loc("uUvST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                   m.mainTextureOffset.y);
-      glUniform1i(surface_->Loc("uLit"), m.unlit() ? 0 : 1);
-      glUniform1f(surface_->Loc("uCutoff"), m.renderMode == MaterialRenderMode::Cutout ? m.alphaCutoff : -1.0f);
-      glUniform1f(surface_->Loc("uSmooth"), Mathf::Clamp01(m.smoothness));
+      glUniform1f(shader->Loc("uCutoff"), m.alphaCutoff);
+      glUniform1f(shader->Loc("uSmooth"), Mathf::Clamp01(m.smoothness));
       glBindTexture(GL_TEXTURE_2D, res.Use(m.mainTexture.get()));
-      glUniform1i(surface_->Loc("uHasNormalMap"), m.normalMap ? 1 : 0);
-      if (m.normalMap) {
-        glUniform1f(surface_->Loc("uNormalScale"), m.normalScale);
+      if (key.normalMap) {
+        glUniform1f(shader->Loc("uNormalScale"), m.normalScale);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, res.Use(m.normalMap.get()));
         glActiveTexture(GL_TEXTURE0);
       }
-      glUniform1i(surface_->Loc("uHasOverlay"), m.overlayTexture ? 1 : 0);
-      if (m.overlayTexture) {
+      if (key.overlay) {
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D, res.Use(m.overlayTexture.get()));
         glActiveTexture(GL_TEXTURE0);
@@ -308,13 +304,8 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const std::vector<DrawIt
     int front = o.flipped ? 1 : 0;
     if (front != lastFront) {
       glFrontFace(front ? GL_CCW : GL_CW);
-      glUniform1f(surface_->Loc("uTanSign"), front ? -1.0f : 1.0f);
+      glUniform1f(shader->Loc("uTanSign"), front ? -1.0f : 1.0f);
       lastFront = front;
-    }
-    int sm = o.receiveShadows ? shadowMode : 0;
-    if (sm != lastShadow) {
-      glUniform1i(lShadowMode, sm);
-      lastShadow = sm;
     }
     glUniformMatrix4fv(lModel, 1, GL_FALSE, o.model.m);
     glUniformMatrix3fv(lNormal, 1, GL_FALSE, o.normalMat);

@@ -11,6 +11,7 @@
 #include "platform/render/GraphicsSettings.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/gl/GlShader.h"
+#include "platform/render/gl/GlSurfaceShaders.h"
 
 namespace eng::gl {
 
@@ -37,8 +38,9 @@ class GlSceneRenderer {
   void DrawItems(const FrameData& frame, const std::vector<DrawItem>& items, GlResources& res, FrameStats& st);
   void DrawOutlines(const FrameData& frame, const CameraView& view, int vw, int vh, FrameStats& st);
 
-  GlShader surfaceFull_, surfaceSimple_, depth_, outline_, sky_;
-  GlShader* surface_ = &surfaceFull_;  // the variant this camera draws with
+  GlSurfaceShaders surfaces_;
+  GlShader depth_, outline_, sky_;
+  bool simple_ = false, fog_ = false;  // this camera pass's shading
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowRes_ = 0;

@@ -39,6 +39,12 @@ void main() {
 }
 )";
 
+// Built once per combination of the features a draw needs (GlSurfaceShaders): a software
+// rasteriser runs both sides of a branch and every texture fetch in it, and a shader that may
+// discard loses the early depth test, so what a surface does not use is left out, not skipped.
+// SIMPLE_SHADING: no highlights, bumps or baked occlusion (the lightest level). SHADOW_MODE:
+// 0 none, 1 one tap, 2 four filtered taps. NORMAL_MAP, OVERLAY (a painted mask over the base),
+// CUTOUT (alpha test), LIT, FOG: 0 or 1.
 inline constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -49,20 +55,16 @@ in vec2 vUv0;
 in vec4 vShadow;
 uniform sampler2D uTex;
 uniform sampler2D uOverlay;
-uniform int uHasOverlay;
 uniform sampler2D uNormalMap;
-uniform int uHasNormalMap;
 uniform float uNormalScale;
 uniform float uAoStrength;  // how much of the baked occlusion shows (0 at the lowest level)
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uCutoff;
 uniform float uSmooth;
-uniform int uLit;
 uniform vec3 uSunDir;     // towards the light
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform int uShadowMode;  // 0 none, 1 one tap, 2 filtered
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
@@ -71,90 +73,96 @@ uniform int uPointCount;
 uniform vec4 uPointPos[4];   // xyz, range
 uniform vec3 uPointColor[4];
 uniform vec3 uCamPos;
-uniform vec4 uFog;           // mode (0 off, 1 linear, 2 exp, 3 exp2), density, start, end
+uniform vec4 uFog;           // mode (1 linear, 2 exp, 3 exp2), density, start, end
 uniform vec3 uFogColor;
 out vec4 oColor;
 
+#if SHADOW_MODE > 0
 float Shadow(vec3 n) {
   vec3 p = vShadow.xyz / vShadow.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - max(dot(n, uSunDir), 0.0);
   p.z -= uShadowBias * (0.5 + slope);
-  float lit;
-  if (uShadowMode == 2) {
-    vec2 o = uShadowTexel * 0.75;
-    lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
-  } else {
-    lit = texture(uShadowMap, p);
-  }
+#if SHADOW_MODE == 2
+  vec2 o = uShadowTexel * 0.75;
+  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
+#else
+  float lit = texture(uShadowMap, p);
+#endif
   return mix(1.0, lit, uShadowStrength);
 }
+#endif
 
 void main() {
   vec4 albedo = texture(uTex, vUv) * uColor;
+#if CUTOUT
   if (albedo.a < uCutoff) discard;
-  if (uHasOverlay == 1) {
-    vec4 o = texture(uOverlay, vUv0);
-    albedo.rgb = mix(albedo.rgb, o.rgb, o.a);
-  }
+#endif
+#if OVERLAY
+  vec4 o = texture(uOverlay, vUv0);
+  albedo.rgb = mix(albedo.rgb, o.rgb, o.a);
+#endif
   vec3 c = albedo.rgb;
-  if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 geo = n;
+#if LIT
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 geo = n;
 #ifdef SIMPLE_SHADING
-    // The lightest level leaves out the bumps and the baked occlusion.
-    float ao = 1.0;
+  float ao = 1.0;
 #else
-    float ao = mix(1.0, vAo, uAoStrength);
-    if (uHasNormalMap == 1) {
-      vec3 t = vTangent.xyz - n * dot(n, vTangent.xyz);
-      if (dot(t, t) > 1e-8) {
-        t = normalize(t);
-        vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
-        vec3 tn = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
-        tn.xy *= uNormalScale;
-        n = normalize(t * tn.x + b * tn.y + n * max(tn.z, 0.05));
-      }
-    }
-#endif
-    float ndl = max(dot(n, uSunDir), 0.0);
-    // Shadows follow the surface, not the bumps of its map (no acne from the map's tilt).
-    float sh = (uShadowMode > 0 && dot(geo, uSunDir) > 0.0) ? Shadow(geo) : 1.0;
-    // Ambient from above is a little brighter than from below; baked occlusion darkens the
-    // creases and contacts, fully in ambient light and partly in direct light.
-    vec3 light = uAmbient * (0.85 + 0.15 * n.y) * ao + uSunColor * (ndl * sh * mix(1.0, ao, 0.4));
-#ifdef SIMPLE_SHADING
-    vec3 specular = vec3(0.0);
-#else
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 h = normalize(uSunDir + v);
-    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.5 : 0.0;
-    vec3 specular = uSunColor * (spec * sh);
-#endif
-    for (int i = 0; i < 4; ++i) {
-      if (i >= uPointCount) break;
-      vec3 d = uPointPos[i].xyz - vWorld;
-      float dist = length(d);
-      float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
-      att *= att;
-      vec3 l = d / max(dist, 1e-4);
-      light += uPointColor[i] * (max(dot(n, l), 0.0) * att * mix(1.0, ao, 0.4));
-    }
-    c = albedo.rgb * light + specular;
+  float ao = mix(1.0, vAo, uAoStrength);
+#if NORMAL_MAP
+  vec3 t = vTangent.xyz - n * dot(n, vTangent.xyz);
+  if (dot(t, t) > 1e-8) {
+    t = normalize(t);
+    vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
+    vec3 tn = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+    tn.xy *= uNormalScale;
+    n = normalize(t * tn.x + b * tn.y + n * max(tn.z, 0.05));
   }
+#endif
+#endif
+  float ndl = max(dot(n, uSunDir), 0.0);
+#if SHADOW_MODE > 0
+  // Shadows follow the surface, not the bumps of its map (no acne from the map's tilt).
+  float sh = dot(geo, uSunDir) > 0.0 ? Shadow(geo) : 1.0;
+#else
+  float sh = 1.0;
+#endif
+  // Ambient from above is a little brighter than from below; baked occlusion darkens the
+  // creases and contacts, fully in ambient light and partly in direct light.
+  vec3 light = uAmbient * (0.85 + 0.15 * n.y) * ao + uSunColor * (ndl * sh * mix(1.0, ao, 0.4));
+#ifdef SIMPLE_SHADING
+  vec3 specular = vec3(0.0);
+#else
+  vec3 v = normalize(uCamPos - vWorld);
+  vec3 h = normalize(uSunDir + v);
+  float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.5 : 0.0;
+  vec3 specular = uSunColor * (spec * sh);
+#endif
+  for (int i = 0; i < 4; ++i) {
+    if (i >= uPointCount) break;
+    vec3 d = uPointPos[i].xyz - vWorld;
+    float dist = length(d);
+    float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+    att *= att;
+    vec3 l = d / max(dist, 1e-4);
+    light += uPointColor[i] * (max(dot(n, l), 0.0) * att * mix(1.0, ao, 0.4));
+  }
+  c = albedo.rgb * light + specular;
+#endif
   c += uEmission;
-  if (uFog.x > 0.5) {
-    float dist = length(vWorld - uCamPos);
-    float f;
-    if (uFog.x < 1.5) f = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 1e-4), 0.0, 1.0);
-    else if (uFog.x < 2.5) f = exp(-uFog.y * dist);
-    else f = exp(-(uFog.y * dist) * (uFog.y * dist));
-    c = mix(uFogColor, c, f);
-  }
+#if FOG
+  float dist = length(vWorld - uCamPos);
+  float f;
+  if (uFog.x < 1.5) f = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 1e-4), 0.0, 1.0);
+  else if (uFog.x < 2.5) f = exp(-uFog.y * dist);
+  else f = exp(-(uFog.y * dist) * (uFog.y * dist));
+  c = mix(uFogColor, c, f);
+#endif
   oColor = vec4(c, albedo.a);
 }
 )";

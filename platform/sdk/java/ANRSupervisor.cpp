@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/core/Engine.h"
+#include "platform/core/HookOrder.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/SdkConfig.h"
 #include "platform/sdk/firebase/CrashReporter.h"
@@ -116,7 +117,7 @@ void ANRSupervisor::create() {
     std::lock_guard<std::mutex> lock(s.beatMu);
     s.lastBeat = NowS();
   }
-  if (s.hook < 0) s.hook = Engine::AddHook(Stage::Input, &Beat, -1000);
+  if (s.hook < 0) s.hook = Engine::AddHook(Stage::Input, &Beat, hook_order::kAnrHeartbeat);
   s.created = true;
 }
 

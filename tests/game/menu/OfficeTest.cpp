@@ -10,6 +10,7 @@
 #include "platform/core/Find.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/storage/SettingsStore.h"
+#include "platform/ui/Text.h"
 #include "tests/game/menu/MenuSupport.h"
 
 using namespace menutest;
@@ -102,6 +103,45 @@ TEST_F(Office, ALockedRowIgnoresTheClickAndAnOpenOneIsAcceptedIntoItsJob) {
   ASSERT_TRUE(InputScript::Click("Canvas/MailPanel/Window/Details/AcceptBtn"));
   for (int i = 0; i < 120 && SceneManager::GetActiveScene()->name() != "House_3"; ++i) gametest::Frames(1);
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "House_3");
+}
+
+// The desk's monitor mirrors the mail list: its locks from the office's first frame (before
+// the panel has ever opened), then the row the player selects, and its rows keep the subjects.
+TEST_F(Office, TheMonitorShowsTheMailListsLocksAndSelection) {
+  Enter(1);
+  gametest::Frames(2);
+  GameObject* screenGo = GameObject::Find("Room/Computer/MailScreen");
+  ASSERT_NE(screenGo, nullptr);
+  Transform* screen = screenGo->transform();
+  // Transform::Find reaches hidden objects too.
+  auto at = [&](const std::string& path) {
+    Transform* t = screen->Find(path);
+    return t ? t->gameObject() : nullptr;
+  };
+  auto locked = [&](int row) {
+    GameObject* lock = at("Row" + std::to_string(row) + "/Lock");
+    EXPECT_NE(lock, nullptr) << row;
+    return lock && lock->activeSelf();
+  };
+  auto lit = [&](int row) {
+    GameObject* h = at("Row" + std::to_string(row) + "/Highlight");
+    EXPECT_NE(h, nullptr) << row;
+    return h && h->activeSelf();
+  };
+  EXPECT_FALSE(MailManager::Instance()->mailPanel->activeInHierarchy());
+  EXPECT_EQ((std::vector<bool>{locked(0), locked(1), locked(2), locked(3), locked(4)}),
+            (std::vector<bool>{false, false, true, true, true}));
+  EXPECT_FALSE(lit(0));
+  EXPECT_FALSE(lit(1));
+
+  OpenMails();
+  EXPECT_TRUE(lit(0));
+  ASSERT_TRUE(InputScript::Click("Canvas/MailPanel/Window/List/Content/Row1"));
+  gametest::Frames(2);
+  EXPECT_TRUE(lit(1));
+  EXPECT_FALSE(lit(0));
+  Text* subject = at("Row1/Subject")->GetComponent<Text>();
+  EXPECT_EQ(subject->text(), GameObject::Find("Canvas/MailPanel/Window/List/Content/Row1/Subject")->GetComponent<Text>()->text());
 }
 
 TEST_F(Office, TheControlsRestWhileTheMailPanelIsOpen) {

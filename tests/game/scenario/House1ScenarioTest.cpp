@@ -98,7 +98,8 @@ TEST_F(House1, CallRunsARegisteredOperation) {
 // The program itself: --headless --scene House_1 --script prints the dump lines and exits 0.
 TEST(House1Program, RunsTheExampleScript) {
   std::string dataDir = gametest::FreshDataDir("house1_program");
-  std::string cmd = std::string(VOSTREL_BIN) + " --headless --scene House_1 --script " + kExample +
+  // No in-house ads: an unfilled network request would bring our full-screen ad, which waits for a close.
+  std::string cmd = std::string(VOSTREL_BIN) + " --headless --promo none --scene House_1 --script " + kExample +
                     " --data-dir " + dataDir + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);

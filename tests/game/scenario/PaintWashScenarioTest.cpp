@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Jobs, PaintWashJobs, ::testing::Values("House_2", "Hous
 
 TEST(PaintWashProgram, TheWashingJobScriptPassesThroughTheProgram) {
   std::string dir = gametest::FreshDataDir("paintwash_program");
-  std::string cmd = std::string(VOSTREL_BIN) + " --headless --scene House_4 --script " + kDocs +
+  // No in-house ads: an unfilled network request would bring our full-screen ad, which waits for a close.
+  std::string cmd = std::string(VOSTREL_BIN) + " --headless --promo none --scene House_4 --script " + kDocs +
                     "scenario-House_4.txt --data-dir " + dir + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }

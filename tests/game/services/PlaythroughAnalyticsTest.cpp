@@ -29,7 +29,8 @@ std::vector<std::string> QueuedNames(const std::string& dataDir) {
 }
 
 int RunProgram(const std::string& args) {
-  std::string cmd = std::string(VOSTREL_BIN) + " --headless " + args + " >/dev/null 2>&1";
+  // No in-house ads: an unfilled network request would bring our full-screen ad, which waits for a close.
+  std::string cmd = std::string(VOSTREL_BIN) + " --headless --promo none " + args + " >/dev/null 2>&1";
   return std::system(cmd.c_str());
 }
 

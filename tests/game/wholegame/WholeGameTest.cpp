@@ -116,7 +116,8 @@ TEST_F(WholeGame, FromTheSplashThroughTheFirstJobToTheSecondAndHome) {
 
 TEST_F(WholeGame, TheProgramPlaysTheSameScriptFromAnEmptyDataFolder) {
   std::string dataDir = gametest::FreshDataDir("whole_game_program");
-  std::string cmd = std::string(VOSTREL_BIN) + " --headless --data-dir " + dataDir + " --script " + kDir +
+  // No in-house ads: an unfilled network request would bring our full-screen ad, which waits for a close.
+  std::string cmd = std::string(VOSTREL_BIN) + " --headless --promo none --data-dir " + dataDir + " --script " + kDir +
                     "whole-game.txt 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);

@@ -1,0 +1,71 @@
+#pragma once
+// The lit-surface program in one variant per combination of features a draw needs (see
+// kSurfaceFs), built on first use. Frame constants (camera, lights, shadow map, fog) are kept
+// here and sent to a variant the first time it is used in a camera pass.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/render/gl/GlShader.h"
+
+namespace eng {
+class Material;
+}
+
+namespace eng::gl {
+
+struct SurfaceKey {
+  bool simple = false;  // the lightest level's shading
+  int shadowMode = 0;   // 0 none, 1 one tap, 2 filtered
+  bool normalMap = false, overlay = false, cutout = false, lit = true, fog = false;
+
+  // The features `m` needs; the shadow mode and fog come from the frame and the object.
+  static SurfaceKey For(const Material& m, bool simple, int shadowMode, bool fog);
+  uint32_t bits() const;
+  std::string Defines() const;
+};
+
+// What every variant is given once per camera pass.
+struct SurfaceFrameConstants {
+  Matrix4x4 viewProj;
+  Vector3 camPos;
+  float aoStrength = 1;
+  Vector3 sunToward{0, 1, 0};
+  Color sunColor{0, 0, 0, 1};
+  Color ambient;
+  int pointCount = 0;
+  float pointPos[16] = {}, pointColor[12] = {};
+  float fog[4] = {};  // mode, density, start, end
+  Color fogColor;
+  bool shadow = false;
+  Matrix4x4 shadowMat;
+  float shadowTexel = 0, shadowStrength = 0, shadowBias = 0;
+};
+
+class GlSurfaceShaders {
+ public:
+  // Builds the variant every level starts with, so a broken shader shows at start.
+  bool Init(std::string& error);
+  // Starts a camera pass: variants get `c` on their next use.
+  void BeginPass(const SurfaceFrameConstants& c);
+  // Binds the variant for `key` (built now if new) with this pass's constants; nullptr when it
+  // cannot be built (logged once per variant).
+  GlShader* Use(const SurfaceKey& key);
+  int built() const { return built_; }
+
+ private:
+  static constexpr int kVariants = 1 << 9;
+  struct Variant {
+    std::unique_ptr<GlShader> shader;
+    bool failed = false;
+    uint64_t pass = 0;
+  };
+  std::array<Variant, kVariants> variants_;
+  SurfaceFrameConstants frame_;
+  uint64_t pass_ = 0;
+  int built_ = 0;
+};
+
+}  // namespace eng::gl
