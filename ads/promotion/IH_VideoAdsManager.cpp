@@ -111,7 +111,9 @@ eng::Routine IH_VideoAdsManager::PrepareVideo(int index) {
   p->Stop();
   p->Prepare();
   eng::Ref<eng::VideoPlayer> ref(p);
-  co_await eng::WaitUntil([result, ref] { return *result != 0 || !ref.Get(); });
+  // Named first: GCC 12 destroys a lambda made inside co_await twice (docs/CONVENTIONS.md).
+  auto settled = [result, ref] { return *result != 0 || !ref.Get(); };
+  co_await eng::WaitUntil(settled);
   if (eng::VideoPlayer* q = ref.Get()) {
     q->prepareCompleted.RemoveListener(ok);
     q->errorReceived.RemoveListener(bad);

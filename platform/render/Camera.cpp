@@ -8,7 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Texture.h"
-#include "platform/ui/Screen.h"
+#include "platform/core/Screen.h"
 #include "platform/core/EnabledList.h"
 
 namespace eng {

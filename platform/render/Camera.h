@@ -14,7 +14,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ray.h"
 #include "platform/data/LayerMask.h"
-#include "platform/render/Sprite.h"
+#include "platform/core/Rect.h"
 
 namespace eng {
 

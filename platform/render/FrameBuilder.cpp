@@ -6,7 +6,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
-#include "platform/render/CanvasRenderer.h"
 #include "platform/render/Font.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -134,6 +133,15 @@ void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality&
 }
 
 }  // namespace
+
+namespace {
+FrameBuilder::UiBuilder& UiLists() {
+  static FrameBuilder::UiBuilder build = nullptr;
+  return build;
+}
+}  // namespace
+
+void FrameBuilder::SetUiBuilder(UiBuilder build) { UiLists() = build; }
 
 void FrameData::Clear() {
   objects.clear();
@@ -293,7 +301,8 @@ void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
   size_t views = 0;
   f.anyScreenCamera = false;
   f.haveSun = false;
-  CanvasRenderer::Build(f.screenUi, f.worldCanvases);
+  if (UiLists()) UiLists()(f.screenUi, f.worldCanvases);
+  else f.screenUi.Clear(), f.worldCanvases.Clear();
   GatherObjects(f.objects);
   BuildWorldText(f.worldText);
   if (Light* sun = Light::Sun()) {

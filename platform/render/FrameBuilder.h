@@ -25,6 +25,11 @@ class FrameBuilder {
   static void BuildView(const FrameData& frame, Camera& cam, const RenderQuality& q, CameraView& out);
   void BuildWorldText(UiDrawList& out);
 
+  // Fills the screen and world-space canvas lists. The UI module installs it (render comes
+  // before ui in the module order); without one a frame has no canvases.
+  using UiBuilder = void (*)(UiDrawList& screen, UiDrawList& world);
+  static void SetUiBuilder(UiBuilder build);
+
   // False when the box lies wholly outside one plane of the clip volume of `viewProj`.
   static bool InFrustum(const Matrix4x4& viewProj, Vector3 min, Vector3 max);
 

@@ -7,8 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/NullRenderBackend.h"
-#include "platform/render/gl/GlBackend.h"
-#include "platform/ui/Screen.h"
+#include "platform/core/Screen.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -22,6 +21,7 @@ struct State {
   std::unique_ptr<RenderBackend> backend = std::make_unique<NullRenderBackend>();
   bool installed = false;
   bool showStats = false;
+  Renderer::GpuBackendFactory makeGpu = nullptr;
 };
 
 State& S() {
@@ -29,7 +29,17 @@ State& S() {
   return s;
 }
 
+std::unique_ptr<RenderBackend> MakeGpu(bool offscreen, int w, int h, std::string& err) {
+  if (!S().makeGpu) {
+    err = "no GPU back-end is linked in";
+    return nullptr;
+  }
+  return S().makeGpu(offscreen, w, h, err);
+}
+
 }  // namespace
+
+void Renderer::SetGpuBackendFactory(GpuBackendFactory make) { S().makeGpu = make; }
 
 bool Renderer::Init() {
   std::string err;
@@ -38,7 +48,7 @@ bool Renderer::Init() {
   SDL_GLContext ctx = SDL_GL_GetCurrentContext();
   S().backend.reset();
   if (win && ctx) SDL_GL_MakeCurrent(win, ctx);
-  auto b = gl::CreateBackend(gl::ContextKind::Current, 0, 0, err);
+  auto b = MakeGpu(false, 0, 0, err);
   if (!b) {
     S().backend = std::make_unique<NullRenderBackend>();
     Log::Error("Renderer: " + err + "; drawing nothing");
@@ -52,7 +62,7 @@ bool Renderer::Init() {
 bool Renderer::InitOffscreen(int width, int height, std::string* error) {
   std::string err;
   S().backend.reset();  // one context at a time
-  auto b = gl::CreateBackend(gl::ContextKind::Offscreen, width, height, err);
+  auto b = MakeGpu(true, width, height, err);
   if (!b) {
     S().backend = std::make_unique<NullRenderBackend>();
     if (error) *error = err;

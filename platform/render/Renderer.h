@@ -11,6 +11,7 @@
 //
 // Without any Init the null back-end is in place: frames are counted, nothing is drawn.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ class Renderer {
   static const char* description();
   static const FrameStats& stats();
   static RenderBackend& backend();
+
+  // What the GPU module (gl) registers when it is linked in: a back-end on the context the
+  // window made current (`offscreen` false), or on an offscreen context drawing into a
+  // width x height frame; nullptr with `error` on failure. Without one, Init fails.
+  using GpuBackendFactory = std::unique_ptr<RenderBackend> (*)(bool offscreen, int width, int height,
+                                                               std::string& error);
+  static void SetGpuBackendFactory(GpuBackendFactory make);
 
   // The developer frame-time readout (F3 in the window).
   static void SetShowFrameStats(bool on);

@@ -3,14 +3,10 @@
 #include <memory>
 
 #include "platform/core/Math.h"
+#include "platform/core/Rect.h"
 #include "platform/render/Texture.h"
 
 namespace eng {
-
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;
-  bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
-};
 
 class Sprite : public Asset {
  public:

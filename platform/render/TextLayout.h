@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/ui/Text.h"  // TextAnchor and the wrap modes, shared with UI text
+#include "platform/render/TextEnums.h"
 
 namespace eng {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/render/Sprite.h"
+#include "platform/core/Rect.h"
 #include "platform/render/TextLayout.h"
 
 namespace eng {

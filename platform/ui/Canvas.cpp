@@ -9,7 +9,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Screen.h"
+#include "platform/core/Screen.h"
 #include "platform/ui/UiState.h"
 #include "platform/core/EnabledList.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Screen.h"
+#include "platform/core/Screen.h"
 #include "platform/ui/UiState.h"
 
 namespace eng {

@@ -8,7 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/data/Registry.h"
-#include "platform/ui/Screen.h"
+#include "platform/core/Screen.h"
 #include "platform/ui/UiState.h"
 
 namespace eng {

@@ -13,7 +13,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
-#include "platform/render/Sprite.h"
+#include "platform/core/Rect.h"
 
 namespace eng {
 

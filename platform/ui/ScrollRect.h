@@ -5,7 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Math.h"
-#include "platform/render/Sprite.h"
+#include "platform/core/Rect.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/ValueEvent.h"
 

@@ -3,18 +3,10 @@
 // right-to-left fix-up done by localisation); `version` tells it when to lay out again.
 #include <string>
 
+#include "platform/render/TextEnums.h"
 #include "platform/ui/Graphic.h"
 
 namespace eng {
-
-enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
-};
-enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
-enum class HorizontalWrapMode { Wrap, Overflow };
-enum class VerticalWrapMode { Truncate, Overflow };
 
 class Text : public Graphic {
   VOSTREL_COMPONENT(Text)

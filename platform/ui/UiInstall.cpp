@@ -7,7 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Screen.h"
+#include "platform/core/Screen.h"
 
 namespace eng::ui {
 

@@ -1,5 +1,7 @@
 #include "platform/ui/UiState.h"
 
+#include "platform/core/Screen.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct State {
   uint64_t layout = 1;
   uint64_t synced = 0;
   uint64_t graphics = 1;
+  uint32_t screenSeen = 0;  // Screen::version() the layout epoch last took in
   std::vector<Entry> entries;
   bool unsorted = false;
   bool holes = false;
@@ -64,7 +67,15 @@ void Prepare() {
 }  // namespace
 
 void MarkLayoutDirty() { ++S().layout; }
-uint64_t layoutEpoch() { return S().layout; }
+uint64_t layoutEpoch() {
+  // A screen change (size, density, orientation, safe area) re-lays everything out.
+  State& s = S();
+  if (uint32_t v = Screen::version(); v != s.screenSeen) {
+    s.screenSeen = v;
+    ++s.layout;
+  }
+  return s.layout;
+}
 uint64_t layoutSyncedEpoch() { return S().synced; }
 void SetLayoutSyncedEpoch(uint64_t e) { S().synced = e; }
 void MarkGraphicsDirty() { ++S().graphics; }

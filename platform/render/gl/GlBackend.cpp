@@ -8,13 +8,23 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
-#include "platform/ui/Screen.h"
+#include "platform/core/Screen.h"
 
 namespace eng::gl {
 
 std::unique_ptr<RenderBackend> CreateBackend(ContextKind kind, int w, int h, std::string& error) {
   return GlBackend::Create(kind, w, h, error);
 }
+
+namespace {
+// The renderer reaches GL only through this (render comes before gl in the module order).
+const bool kRegistered = [] {
+  Renderer::SetGpuBackendFactory([](bool offscreen, int w, int h, std::string& error) {
+    return CreateBackend(offscreen ? ContextKind::Offscreen : ContextKind::Current, w, h, error);
+  });
+  return true;
+}();
+}  // namespace
 
 std::unique_ptr<GlBackend> GlBackend::Create(ContextKind kind, int w, int h, std::string& error) {
   std::unique_ptr<GlBackend> b(new GlBackend());

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "game/support/GameTestSupport.h"
-#include "platform/render/CanvasRenderer.h"
+#include "platform/ui/CanvasRenderer.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiDrawList.h"

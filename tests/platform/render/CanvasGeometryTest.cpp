@@ -8,7 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
-#include "platform/render/CanvasRenderer.h"
+#include "platform/ui/CanvasRenderer.h"
 #include "platform/render/Font.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/UiDrawList.h"

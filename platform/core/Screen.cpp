@@ -1,9 +1,7 @@
-#include "platform/ui/Screen.h"
+#include "platform/core/Screen.h"
 
 #include <algorithm>
 #include <utility>
-
-#include "platform/ui/UiState.h"
 
 namespace eng {
 
@@ -49,20 +47,17 @@ void Screen::SetResolution(int w, int h) {
   if (portrait != IsPortraitKind(s.orientation))
     s.orientation = portrait ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
   ++s.version;
-  ui::MarkLayoutDirty();
 }
 
 void Screen::SetDpi(float d) {
   S().dpi = d > 0 ? d : 160;
   ++S().version;
-  ui::MarkLayoutDirty();
 }
 
 void Screen::SetOrientation(ScreenOrientation o) {
   State& s = S();
   if (o == ScreenOrientation::AutoRotation) {
     ++s.version;
-  ui::MarkLayoutDirty();
     return;  // the device decides; the current orientation stays
   }
   bool wantPortrait = IsPortraitKind(o);
@@ -70,21 +65,18 @@ void Screen::SetOrientation(ScreenOrientation o) {
   if (wantPortrait != isPortrait && s.width != s.height) std::swap(s.width, s.height);
   s.orientation = o;
   ++s.version;
-  ui::MarkLayoutDirty();
 }
 
 void Screen::SetSafeArea(Rect r) {
   S().safeAreaSet = true;
   S().safeArea = r;
   ++S().version;
-  ui::MarkLayoutDirty();
 }
 
 void Screen::Reset() {
   uint32_t v = S().version;
   S() = State{};
   S().version = v + 1;
-  ui::MarkLayoutDirty();
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
-// Turns the UI (canvases with images, raw images and texts) into draw lists: screen-space
+// Turns the UI (canvases with images, raw images and texts) into draw lists for the frame
+// builder, which it installs itself into (render draws them, ui makes them): screen-space
 // canvases into one list in screen pixels, world-space canvases into one in world units. Runs
 // the canvas layout pass first. Pure CPU work, so tests can check the geometry headless.
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/render/CanvasRenderer.h"
+#include "platform/ui/CanvasRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/render/Font.h"
+#include "platform/render/FrameBuilder.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -22,6 +23,8 @@
 namespace eng {
 
 namespace {
+
+const bool kInstalled = (FrameBuilder::SetUiBuilder(&CanvasRenderer::Build), true);
 
 // [SECTION] image geometry
 
