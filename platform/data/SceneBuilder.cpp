@@ -279,6 +279,14 @@ GameObject* SceneBuilder::CreateObject(const Json& node, Transform* parent, Scen
   }
   if (node.contains("template")) return CreateTemplateInstance(node, parent, scene, scope, parentPath, depth);
   std::string path = Join(parentPath, name);
+  if (objects_ >= objectLimit_) {
+    if (!overLimitReported_)
+      Error(scope, path, "the scene expands to more than " + std::to_string(objectLimit_) +
+                             " objects (templates that copy each other?): the rest is not built");
+    overLimitReported_ = true;
+    return nullptr;
+  }
+  ++objects_;
 
   // The transform kind comes first: it is created with the object.
   std::unique_ptr<Transform> tf;

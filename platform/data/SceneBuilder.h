@@ -48,6 +48,13 @@ class SceneBuilder {
   const std::vector<std::string>& errors() const { return errors_; }
   std::vector<GameObject*> roots() const;
 
+  // At most this many objects per build: templates that copy each other can multiply into
+  // millions, which would run for minutes and exhaust memory. Past it, one error and nothing more
+  // is built. The largest scene has a few thousand objects.
+  static constexpr int kDefaultObjectLimit = 100000;
+  void SetObjectLimit(int limit) { objectLimit_ = limit; }
+  int objectsBuilt() const { return objects_; }
+
  private:
   struct Scope;
   struct Pending;
@@ -77,6 +84,9 @@ class SceneBuilder {
   std::vector<std::string> errors_;
   std::set<std::string> seen_;
   std::vector<std::string> expanding_;  // templates whose own tree is being built, outermost first
+  int objectLimit_ = kDefaultObjectLimit;
+  int objects_ = 0;
+  bool overLimitReported_ = false;
 };
 
 // Errors of the most recent scene load or Instantiate through the JSON loader (each was logged).

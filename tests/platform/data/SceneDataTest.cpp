@@ -319,6 +319,45 @@ TEST_F(SceneData, InstantiateBuildsIndependentCopiesUnderAParent) {
   EXPECT_EQ(eng::Instantiate(nullptr), nullptr);
 }
 
+// A chain of templates, each holding `fanOut` copies of the next: sum of fanOut^k objects.
+TEST_F(SceneData, AScenePastTheObjectLimitStopsWithOneErrorAndKeepsWhatItBuilt) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vostrel-chain-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "templates");
+  auto chain = [&](int levels, int fanOut) {
+    for (int i = 0; i < levels; ++i) {
+      nlohmann::json t = {{"name", "L" + std::to_string(i)}, {"children", nlohmann::json::array()}};
+      if (i + 1 < levels)
+        for (int c = 0; c < fanOut; ++c) t["children"].push_back({{"template", "L" + std::to_string(i + 1)}});
+      std::ofstream(dir / ("templates/L" + std::to_string(i) + ".json")) << t.dump();
+    }
+  };
+  struct Case {
+    int levels, fanOut, limit, built;
+    bool error;
+  };
+  // 3 levels of 2: 7 objects. 7 levels of 12 expands to 3.6 million without the limit.
+  for (Case c : {Case{3, 2, 7, 7, false}, Case{3, 2, 6, 6, true}, Case{7, 12, 1000, 1000, true}}) {
+    std::filesystem::remove_all(dir / "templates");
+    std::filesystem::create_directories(dir / "templates");
+    chain(c.levels, c.fanOut);
+    eng::AssetDatabase db(dir.string());
+    eng::Prefab* top = db.LoadTemplate("L0");
+    ASSERT_NE(top, nullptr);
+    eng::data::SceneBuilder b(db);
+    b.SetObjectLimit(c.limit);
+    GameObject* root = b.AddTemplate(*top, SceneManager::CreateEmptyScene("Chain"), nullptr);
+    ASSERT_NE(root, nullptr);
+    b.Finish();
+    b.Resume();
+    EXPECT_EQ(b.objectsBuilt(), c.built) << c.limit;
+    auto over = std::count_if(b.errors().begin(), b.errors().end(), [](const std::string& e) {
+      return e.find("objects (templates that copy each other?): the rest is not built") != std::string::npos;
+    });
+    EXPECT_EQ(over, c.error ? 1 : 0) << c.limit << "\n" << JoinLines(b.errors());
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(SceneData, TemplateHoldingCopiesOfItselfIsRefusedAtOnceWhileCopiesBelowACopyLoad) {
   // Two copies of itself doubled at every level up to the depth limit: 2^16 objects.
   const auto dir = std::filesystem::temp_directory_path() / ("vostrel-twice-" + std::to_string(::getpid()));
