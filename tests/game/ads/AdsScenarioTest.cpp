@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +23,11 @@ const std::string kDir = std::string(VOSTREL_SOURCE_DIR) + "/tests/game/ads/";
 int RunProgram(const std::string& scene, const std::string& script, const std::string& extra,
         std::vector<nlohmann::json>& dumps) {
   std::string dataDir = gametest::FreshDataDir("ads_" + script);
+  // The program's log goes to a file that a failing run prints: a script or sanitizer failure
+  // says why.
+  const std::string log = dataDir + "/stderr.txt";
   std::string cmd = std::string(VOSTREL_BIN) + " --headless --scene " + scene + " --data-dir " + dataDir +
-                    " --script " + kDir + script + " --ad-fill 0 " + extra + " 2>/dev/null";
+                    " --script " + kDir + script + " --ad-fill 0 " + extra + " 2>" + log;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   if (!pipe) return -1;
   std::array<char, 1 << 16> buf{};
@@ -30,7 +35,14 @@ int RunProgram(const std::string& scene, const std::string& script, const std::s
     std::string line(buf.data());
     if (!line.empty() && line[0] == '{') dumps.push_back(nlohmann::json::parse(line));
   }
-  return pclose(pipe.release());
+  int rc = pclose(pipe.release());
+  if (rc != 0) {
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() > 8000) text = "..." + text.substr(text.size() - 8000);
+    ADD_FAILURE() << script << " exited with " << rc << "; its log:\n" << text;
+  }
+  return rc;
 }
 
 TEST(AdsProgram, TheLevelsAdCallsReachTheFacadeWithTheServedConfiguration) {
