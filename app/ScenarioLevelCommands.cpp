@@ -35,30 +35,6 @@
 
 using nlohmann::json;
 
-namespace {
-
-bool ParseDouble(const std::string& s, double& out) {
-  try {
-    size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
-bool ParseInt(const std::string& s, long long& out) {
-  try {
-    size_t used = 0;
-    out = std::stoll(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
-}  // namespace
-
 // [SECTION] level commands
 // What a player does in a level: walk up to things, look at them, press the context buttons and
 // other UI buttons; and the level's state for dump lines.
@@ -257,7 +233,7 @@ void AddScenarioLevelCommands() {
           return R::Fail;
         }
         double dist = 1.4;
-        if (c.args.size() > 2 && (!ParseDouble(c.args[2], dist) || dist <= 0)) {
+        if (c.args.size() > 2 && (!ScenarioRunner::ParseDouble(c.args[2], dist) || dist <= 0)) {
           c.error = "go: not a distance: " + c.args[2];
           return R::Fail;
         }
@@ -292,7 +268,7 @@ void AddScenarioLevelCommands() {
         if (c.calls > 1) return R::Next;
         double yaw = 0, pitch = 0;
         FirstPersonController* fpc = Player();
-        if (!ParseDouble(c.args[1], yaw) || !ParseDouble(c.args[2], pitch) || !fpc) {
+        if (!ScenarioRunner::ParseDouble(c.args[1], yaw) || !ScenarioRunner::ParseDouble(c.args[2], pitch) || !fpc) {
           c.error = fpc ? "look-dir: angles must be numbers" : "look-dir: the scene has no player rig";
           return R::Fail;
         }
@@ -325,7 +301,7 @@ void AddScenarioLevelCommands() {
   });
   ScenarioRunner::RegisterCommand("move", 3, 3, "move X Y SECONDS  -- hold a walking direction (x right, y forward)", [](Call& c) {
     double x = 0, y = 0, s = 0;
-    if (!ParseDouble(c.args[1], x) || !ParseDouble(c.args[2], y) || !ParseDouble(c.args[3], s) || s < 0) {
+    if (!ScenarioRunner::ParseDouble(c.args[1], x) || !ScenarioRunner::ParseDouble(c.args[2], y) || !ScenarioRunner::ParseDouble(c.args[3], s) || s < 0) {
       c.error = "move: expected X Y SECONDS";
       return R::Fail;
     }
@@ -389,9 +365,9 @@ void AddScenarioLevelCommands() {
           std::string kind = c.args.size() > 4 ? c.args[4] : "";
           long long i = 0;
           double d = 0;
-          if ((kind.empty() || kind == "int") && ParseInt(v, i) && i >= INT32_MIN && i <= INT32_MAX) {
+          if ((kind.empty() || kind == "int") && ScenarioRunner::ParseInt(v, i) && i >= INT32_MIN && i <= INT32_MAX) {
             eng::SettingsStore::SetInt(key, static_cast<int>(i));
-          } else if ((kind.empty() || kind == "float") && ParseDouble(v, d)) {
+          } else if ((kind.empty() || kind == "float") && ScenarioRunner::ParseDouble(v, d)) {
             eng::SettingsStore::SetFloat(key, static_cast<float>(d));
           } else if (kind.empty() || kind == "string") {
             eng::SettingsStore::SetString(key, v);

@@ -71,25 +71,6 @@ void PutDump(Tables& t, const std::string& key, ScenarioRunner::DumpFn fn) {
   t.dump.emplace_back(key, std::move(fn));
 }
 
-bool ParseDouble(const std::string& s, double& out) {
-  try {
-    size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
-bool ParseInt(const std::string& s, long long& out) {
-  try {
-    size_t used = 0;
-    out = std::stoll(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
 
 // A dump value as scripts write it: strings bare, everything else as JSON.
 std::string ValueText(const json& v) {
@@ -103,7 +84,7 @@ std::string ValueText(const json& v) {
 bool MatchesOne(const json& v, const std::string& word) {
   if (ValueText(v) == word) return true;
   double w = 0;
-  return v.is_number() && ParseDouble(word, w) && v.get<double>() == w;
+  return v.is_number() && ScenarioRunner::ParseDouble(word, w) && v.get<double>() == w;
 }
 
 bool Matches(const json& v, const std::string& word) {
@@ -124,7 +105,7 @@ void AddBuiltins(Tables& t) {
   Put(t, "wait", 1, 1, "wait SECONDS  -- game time; stalls while the game's time is stopped",
       [](Call& c) {
         double s = 0;
-        if (!ParseDouble(c.args[1], s) || s < 0) {
+        if (!ScenarioRunner::ParseDouble(c.args[1], s) || s < 0) {
           c.error = "wait: not a number of seconds: " + c.args[1];
           return R::Fail;
         }
@@ -135,7 +116,7 @@ void AddBuiltins(Tables& t) {
   Put(t, "wait-real", 1, 1, "wait-real SECONDS  -- real time; goes on while the game is stopped",
       [](Call& c) {
         double s = 0;
-        if (!ParseDouble(c.args[1], s) || s < 0) {
+        if (!ScenarioRunner::ParseDouble(c.args[1], s) || s < 0) {
           c.error = "wait-real: not a number of seconds: " + c.args[1];
           return R::Fail;
         }
@@ -144,7 +125,7 @@ void AddBuiltins(Tables& t) {
       });
   Put(t, "wait-frames", 1, 1, "wait-frames N  -- let N frames run", [](Call& c) {
     long long n = 0;
-    if (!ParseInt(c.args[1], n) || n < 0) {
+    if (!ScenarioRunner::ParseInt(c.args[1], n) || n < 0) {
       c.error = "wait-frames: not a frame count: " + c.args[1];
       return R::Fail;
     }
@@ -155,7 +136,7 @@ void AddBuiltins(Tables& t) {
       "limit 30 s of real time)",
       [](Call& c) {
         double limit = 30;
-        if (c.args.size() > 3 && (!ParseDouble(c.args[3], limit) || limit < 0)) {
+        if (c.args.size() > 3 && (!ScenarioRunner::ParseDouble(c.args[3], limit) || limit < 0)) {
           c.error = "wait-until: not a number of seconds: " + c.args[3];
           return R::Fail;
         }
@@ -369,7 +350,7 @@ json ScenarioRunner::DumpValue(const std::string& path) {
       cur = &*it;
     } else if (cur->is_array()) {
       long long i = 0;
-      if (!ParseInt(part, i) || i < 0 || i >= static_cast<long long>(cur->size())) return nullptr;
+      if (!ScenarioRunner::ParseInt(part, i) || i < 0 || i >= static_cast<long long>(cur->size())) return nullptr;
       cur = &(*cur)[static_cast<size_t>(i)];
     } else {
       return nullptr;
@@ -394,4 +375,24 @@ std::vector<std::string> ScenarioRunner::CommandUsages() {
   std::vector<std::string> out;
   for (auto& [name, e] : T().commands) out.push_back(e.usage);
   return out;
+}
+
+bool ScenarioRunner::ParseDouble(const std::string& s, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ScenarioRunner::ParseInt(const std::string& s, long long& out) {
+  try {
+    size_t used = 0;
+    out = std::stoll(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
 }

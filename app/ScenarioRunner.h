@@ -74,6 +74,9 @@ class ScenarioRunner {
   // rest as JSON), a list when one of its elements does.
   static bool ValueMatches(const nlohmann::json& v, const std::string& word);
   static std::string ValueText(const nlohmann::json& v);
+  // A whole word as a number (no trailing text); false leaves `out` unspecified.
+  static bool ParseDouble(const std::string& s, double& out);
+  static bool ParseInt(const std::string& s, long long& out);
 
   // [SECTION] extension tables
   // `minArgs`/`maxArgs` count the words after the command's name (maxArgs -1: no limit).
