@@ -39,6 +39,7 @@ namespace {
 using namespace eng;
 
 constexpr int kTriggers = 50;
+double g_triggerTests = 0;  // trigger pairs tested geometrically, summed over our timed steps
 
 struct TriggerCounter : Component {
   long events = 0;
@@ -88,6 +89,8 @@ void Report(benchmark::State& state, const Side& ours, const Side& bare) {
   if (bare.wallUs > 0) state.counters["x_bare_bullet"] = ours.wallUs / bare.wallUs;
   if (bare.cpuUs > 0) state.counters["x_bare_bullet_cpu"] = ours.cpuUs / bare.cpuUs;
   state.counters["trigger_pairs"] = per(ours.pairs, ours.steps);
+  state.counters["trigger_tests_per_step"] = per(g_triggerTests, ours.steps);
+  g_triggerTests = 0;
   state.counters["bare_trigger_pairs"] = per(bare.pairs, bare.steps);
   if (ours.counted) {
     state.counters["allocs_per_step"] = per(static_cast<double>(ours.allocs), ours.counted);
@@ -129,7 +132,10 @@ struct BareWorld {
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(src->getGravity());
+    // Our world's settings: contact order independent of heap addresses, and boxes recomputed only
+    // for objects that move.
     world->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    world->setForceUpdateAllAabbs(false);
     const auto& arr = src->getCollisionObjectArray();
     for (int i = 0; i < arr.size(); ++i) {
       const btCollisionObject* o = arr[i];
@@ -229,6 +235,7 @@ void NewScene() {
 
 size_t OurStep() {
   Physics::Simulate(Time::fixedDeltaTime);
+  g_triggerTests += static_cast<double>(PhysicsWorld::Get().triggerTestsLastStep());
   return PhysicsWorld::Get().triggerPairCount();
 }
 
@@ -356,6 +363,7 @@ void BM_StepHouse(benchmark::State& state) {
     ourStep();
     bareStep();
   }
+  g_triggerTests = 0;
   for (auto _ : state) {
     if (step % 2) {
       ours.Run(true, ourStep);
@@ -395,7 +403,7 @@ void BM_StepPile2000(benchmark::State& state) {
       BuildPile(kBigPile, BigPileStart, 4);
       mirror = std::make_unique<BareWorld>();
       for (int i = 0; i < kBigWarm; ++i) {
-        OurStep();
+        Physics::Simulate(Time::fixedDeltaTime);
         mirror->Step();
       }
       step = 0;
