@@ -1,8 +1,10 @@
 // Loading a generated scene of 100, 1,000 and 10,000 objects (three components each: plain
 // fields, a reference plus a scene event, a built-in mesh) from JSON text, against parsing the
 // same text with nlohmann::json alone, both in the same benchmark, interleaved round by round.
-// Unload of the loaded scene is timed in the same rounds. Goals: 1,000 objects under 20 ms;
-// per-object load and unload cost at 10,000 within 1.5x of that at 1,000.
+// Unload of the loaded scene is timed in the same rounds. Goals: 1,000 objects under 20 ms,
+// 10,000 under 100 ms; per-object load and unload cost at 10,000 within 1.5x of that at 1,000.
+// The load is split into its steps (parse, create objects, read fields, Awake/OnEnable, free
+// the document) to show which one grows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/data/AssetDatabase.h"
+#include "platform/data/JsonFile.h"
 #include "platform/data/Registry.h"
 #include "platform/data/SceneBuilder.h"
 
@@ -85,6 +88,7 @@ void BM_LoadSceneVsParse(benchmark::State& state) {
   const std::string text = MakeSceneText(perGroup);
   eng::Engine::Shutdown();
   double parse = 0, load = 0, unload = 0;
+  double phase[5] = {};
   size_t objects = 0, errors = 0;
   for (auto _ : state) {
     auto p0 = std::chrono::steady_clock::now();
@@ -95,15 +99,27 @@ void BM_LoadSceneVsParse(benchmark::State& state) {
     auto p1 = std::chrono::steady_clock::now();
     eng::Scene* scene = eng::SceneManager::CreateEmptyScene("Bench");
     auto t0 = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point ph[5];
     {
-      auto doc = nlohmann::json::parse(text);
+      nlohmann::json doc;
+      std::string err;
+      eng::data::ParseJsonText(text, doc, err);  // the path every scene file takes
+      ph[0] = std::chrono::steady_clock::now();
       eng::data::SceneBuilder b(eng::AssetDatabase::Main());
       b.AddScene(doc, "assets/scenes/Bench.json", *scene);
+      ph[1] = std::chrono::steady_clock::now();
       b.Finish();
+      ph[2] = std::chrono::steady_clock::now();
       b.Resume();
+      ph[3] = std::chrono::steady_clock::now();
       errors = b.errors().size();
     }
     auto t1 = std::chrono::steady_clock::now();
+    phase[0] += std::chrono::duration<double>(ph[0] - t0).count();
+    phase[1] += std::chrono::duration<double>(ph[1] - ph[0]).count();
+    phase[2] += std::chrono::duration<double>(ph[2] - ph[1]).count();
+    phase[3] += std::chrono::duration<double>(ph[3] - ph[2]).count();
+    phase[4] += std::chrono::duration<double>(t1 - ph[3]).count();
     objects = 0;
     for (auto* r : scene->GetRootGameObjects()) objects += 1 + r->children().size();
     auto u0 = std::chrono::steady_clock::now();
@@ -121,6 +137,8 @@ void BM_LoadSceneVsParse(benchmark::State& state) {
   state.counters["unload_ms"] = unload / n * 1e3;
   state.counters["load_us_per_object"] = objects ? load / n / static_cast<double>(objects) * 1e6 : 0;
   state.counters["unload_us_per_object"] = objects ? unload / n / static_cast<double>(objects) * 1e6 : 0;
+  const char* names[5] = {"load_parse_ms", "load_create_ms", "load_fields_ms", "load_resume_ms", "load_free_ms"};
+  for (int i = 0; i < 5; ++i) state.counters[names[i]] = phase[i] / n * 1e3;
   state.counters["x_parse"] = parse > 0 ? load / parse : 0;
 }
 BENCHMARK(BM_LoadSceneVsParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "ads/mediation/Adds.h"
 #include "ads/mediation/AddsCalling.h"
 #include "ads/mediation/AdsManager.h"
+#include "ads/mediation/AppLovinAdsManager.h"
 #include "ads/mediation/DeviceTypeChecker.h"
 #include "ads/promotion/CoroutineWithData.h"
 #include "ads/promotion/IH_AdsManager.h"
@@ -225,6 +226,8 @@ eng::Routine CrossPromoController::ShowRoutine() {
     if (reg->InHouseAd && reg->InHouseAd->IsShowing) co_return;
     if (reg->Big && reg->Big->IsShowing) co_return;
   }
+  if (inHouse == InHouse::Native)
+    if (auto* max = AppLovinAdsManager::Instance(); max && max->IsNativeBannerShowing) co_return;
   const bool video = CanShowVideoAd();
   AppItem entry;
   if (video) {

@@ -1,5 +1,7 @@
 #include "platform/core/AllocationCount.h"
 
+#include "platform/core/HeapSettings.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -20,6 +22,9 @@ void NoteBullet() {
 }
 
 void Note() { total.fetch_add(1, std::memory_order_relaxed); }
+
+// Here because this file is in every program: see HeapSettings.h.
+[[maybe_unused]] const bool heapSettingsApplied = HeapSettings::Apply();
 
 }  // namespace eng::AllocationCount
 

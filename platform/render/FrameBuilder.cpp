@@ -1,6 +1,7 @@
 #include "platform/render/FrameBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -52,13 +53,16 @@ void WorldBounds(const Matrix4x4& m, Vector3 mn, Vector3 mx, Vector3& wmin, Vect
   wmax = c + w;
 }
 
-Vector3 Corner(const FrameObject& o, int i) {
-  return {i & 1 ? o.wmax.x : o.wmin.x, i & 2 ? o.wmax.y : o.wmin.y, i & 4 ? o.wmax.z : o.wmin.z};
-}
-
 // The sun's shadow volume for the shadowed part of `cam`'s view, and the casters in it.
+//
+// The volume is fitted so that it stays the same while the camera turns or moves a little: the
+// shadowed part of the view is the ball of the shadow distance around the camera (the same
+// whichever way it looks), its square in light space sits on a grid of an eighth of that
+// distance and is grown by half a step so it holds the ball wherever the camera is in its cell.
+// While the volume stays, the back-end may keep the map (see FrameBuilder::Build).
 void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality& q, ShadowView& s) {
   s.on = false;
+  s.version = 0;
   s.casters.clear();
   Light* sun = Light::Sun();
   if (!q.shadows || !sun || sun->shadows == LightShadows::None || sun->shadowStrength <= 0) return;
@@ -67,64 +71,60 @@ void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality&
   Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
   Quaternion lq = Quaternion::LookRotation(dir, up);
   Quaternion inv = lq.Inverse();
-  s.resolution = q.shadowResolution;
+  s.resolution = std::max(16, q.shadowResolution);
   s.soft = q.softShadows && sun->shadows == LightShadows::Soft;
 
-  // The part of the view that gets shadows, as a sphere in light space (stable while turning).
-  float n = cam.nearClipPlane, f = std::min(cam.farClipPlane, q.shadowDistance);
-  Vector3 corners[8];
-  int k = 0;
-  for (float z : {n, f})
-    for (float y : {0.0f, 1.0f})
-      for (float x : {0.0f, 1.0f}) corners[k++] = inv * cam.ViewportToWorldPoint({x, y, z});
-  Vector3 c;
-  for (auto& p : corners) c += p;
-  c = c / 8.0f;
-  float r = 0;
-  for (auto& p : corners) r = std::max(r, Vector3::Distance(p, c));
-  r = std::ceil(r * 16.0f) / 16.0f;
-  float zmin = c.z - r, zmax = c.z + r;
-  // Casters between the light and the view still throw shadows into it.
-  for (const FrameObject& o : frame.objects) {
-    if (!o.castsShadows) continue;
-    for (int i = 0; i < 8; ++i) {
-      Vector3 p = inv * Corner(o, i);
-      if (p.x < c.x - r || p.x > c.x + r || p.y < c.y - r || p.y > c.y + r) continue;
-      zmin = std::min(zmin, p.z - 0.5f);
-    }
+  // Every object's bounds in light space, worked out once and used for the depth range, the
+  // room's bounds and the casters alike.
+  thread_local std::vector<std::pair<Vector3, Vector3>> boxes;
+  boxes.resize(frame.objects.size());
+  const Matrix4x4 rot = Matrix4x4::TRS({}, inv, {1, 1, 1});
+  Vector3 smin{1e30f, 1e30f, 1e30f}, smax{-1e30f, -1e30f, -1e30f};
+  for (size_t i = 0; i < frame.objects.size(); ++i) {
+    const FrameObject& o = frame.objects[i];
+    WorldBounds(rot, o.wmin, o.wmax, boxes[i].first, boxes[i].second);
+    const Vector3 &a = boxes[i].first, &b = boxes[i].second;
+    smin = {std::min(smin.x, a.x), std::min(smin.y, a.y), std::min(smin.z, a.z)};
+    smax = {std::max(smax.x, b.x), std::max(smax.y, b.y), std::max(smax.z, b.z)};
   }
-  zmin = std::max(zmin, c.z - r - 200.0f);
 
-  // Snap the centre to whole texels so edges do not crawl as the camera moves.
-  float texel = 2 * r / s.resolution;
-  c.x = std::floor(c.x / texel) * texel;
-  c.y = std::floor(c.y / texel) * texel;
-  float x0 = c.x - r, x1 = c.x + r, y0 = c.y - r, y1 = c.y + r;
+  const float reach = std::max(0.01f, std::min(cam.farClipPlane, q.shadowDistance));
+  const float half = reach * 1.0625f + 2 * reach / s.resolution;
+  const float texel = 2 * half / s.resolution;
+  const float step = std::max(1.0f, std::floor(reach / 8 / texel)) * texel;  // whole texels
+  Vector3 eye = inv * (cam.transform() ? cam.transform()->position() : Vector3{});
+  Vector3 c{std::round(eye.x / step) * step, std::round(eye.y / step) * step, std::round(eye.z / step) * step};
+  float x0 = c.x - half, x1 = c.x + half, y0 = c.y - half, y1 = c.y + half;
+  float zmin = c.z - half, zmax = c.z + half;
+  // Casters between the light and the view still throw shadows into it.
+  for (size_t i = 0; i < frame.objects.size(); ++i) {
+    if (!frame.objects[i].castsShadows) continue;
+    const Vector3 &a = boxes[i].first, &b = boxes[i].second;
+    if (b.x < x0 || a.x > x1 || b.y < y0 || a.y > y1) continue;
+    zmin = std::min(zmin, a.z - 0.5f);
+  }
+  zmin = std::max(zmin, c.z - half - 200.0f);
   // Rooms are much smaller than the shadowed part of the view: when everything drawn fits in
   // less, the map covers just that (and, not moving with the camera, does not shimmer).
-  Vector3 smin{1e30f, 1e30f, 1e30f}, smax{-1e30f, -1e30f, -1e30f};
-  for (const FrameObject& o : frame.objects)
-    for (int i = 0; i < 8; ++i) {
-      Vector3 p = inv * Corner(o, i);
-      smin = {std::min(smin.x, p.x), std::min(smin.y, p.y), std::min(smin.z, p.z)};
-      smax = {std::max(smax.x, p.x), std::max(smax.y, p.y), std::max(smax.z, p.z)};
-    }
   if (smin.x < smax.x && smin.y < smax.y) {
-    const float step = 1.0f / 8;  // bounds on a coarse grid: small moves of props change nothing
-    x0 = std::max(x0, std::floor(smin.x / step) * step);
-    x1 = std::min(x1, std::ceil(smax.x / step) * step);
-    y0 = std::max(y0, std::floor(smin.y / step) * step);
-    y1 = std::min(y1, std::ceil(smax.y / step) * step);
-    if (x1 - x0 < step || y1 - y0 < step) return;  // nothing drawn lies in the shadowed view
-    zmax = std::min(zmax, smax.z + 0.5f);
-    zmin = std::max(zmin, smin.z - 0.5f);
+    const float grid = 1.0f / 8;  // bounds on a coarse grid: small moves of props change nothing
+    x0 = std::max(x0, std::floor(smin.x / grid) * grid);
+    x1 = std::min(x1, std::ceil(smax.x / grid) * grid);
+    y0 = std::max(y0, std::floor(smin.y / grid) * grid);
+    y1 = std::min(y1, std::ceil(smax.y / grid) * grid);
+    if (x1 - x0 < grid || y1 - y0 < grid) return;  // nothing drawn lies in the shadowed view
+    zmax = std::min(zmax, std::ceil((smax.z + 0.5f) / grid) * grid);
+    zmin = std::max(zmin, std::floor((smin.z - 0.5f) / grid) * grid);
   }
+  if (zmax - zmin < 1e-3f) return;
   Matrix4x4 view = Matrix4x4::TRS({}, lq, {1, 1, -1}).Inverse();
   Matrix4x4 proj = Matrix4x4::Ortho(x0, x1, y0, y1, zmin, zmax);
   s.lightViewProj = proj * view;
   for (uint32_t i = 0; i < frame.objects.size(); ++i) {
-    const FrameObject& o = frame.objects[i];
-    if (o.castsShadows && FrameBuilder::InFrustum(s.lightViewProj, o.wmin, o.wmax)) s.casters.push_back(i);
+    if (!frame.objects[i].castsShadows) continue;
+    const Vector3 &a = boxes[i].first, &b = boxes[i].second;
+    if (b.x < x0 || a.x > x1 || b.y < y0 || a.y > y1 || b.z < zmin || a.z > zmax) continue;
+    s.casters.push_back(i);
   }
   // The light's bias is in world units along its direction; the map's depth spans zmax - zmin.
   s.bias = std::max(0.0f, sun->shadowBias) / std::max(1e-3f, zmax - zmin);
@@ -142,6 +142,11 @@ FrameBuilder::UiBuilder& UiLists() {
 }  // namespace
 
 void FrameBuilder::SetUiBuilder(UiBuilder build) { UiLists() = build; }
+
+namespace {
+// Shared by every builder, so that no two maps made from different contents share a number.
+std::atomic<uint64_t> g_shadowVersion{0};
+}  // namespace
 
 void FrameData::Clear() {
   objects.clear();
@@ -304,6 +309,7 @@ void FrameBuilder::BuildWorldText(UiDrawList& out) {
 }
 
 void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
+  for (ShadowKey& k : shadowKeys_) k.seen = false;
   // Camera views keep their lists' capacity from frame to frame.
   size_t views = 0;
   f.anyScreenCamera = false;
@@ -333,9 +339,68 @@ void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
       }
       if (pass == 1) f.anyScreenCamera = true;
       if (f.cameras.size() <= views) f.cameras.emplace_back();
-      BuildView(f, *c, q, f.cameras[views++]);
+      CameraView& v = f.cameras[views++];
+      BuildView(f, *c, q, v);
+      StampShadow(f, *c, v.shadow);
     }
   f.cameras.resize(views);
+  // Cameras that are gone take their records with them.
+  std::erase_if(shadowKeys_, [](const ShadowKey& k) { return !k.seen; });
+}
+
+bool FrameBuilder::ShadowKey::SameMap(const ShadowKey& o) const {
+  if (resolution != o.resolution || casters.size() != o.casters.size()) return false;
+  for (int i = 0; i < 16; ++i)
+    if (lightViewProj.m[i] != o.lightViewProj.m[i]) return false;
+  for (size_t i = 0; i < casters.size(); ++i) {
+    const CasterKey &a = casters[i], &b = o.casters[i];
+    if (a.mesh != b.mesh || a.meshVersion != b.meshVersion) return false;
+    for (int k = 0; k < 16; ++k)
+      if (a.model[k] != b.model[k]) return false;
+  }
+  return true;
+}
+
+// What the map's texels depend on: the light's volume, its size and every caster's mesh and
+// pose. While that is the same as for a map made before, the view keeps that map's version.
+void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView& s) {
+  size_t mine = shadowKeys_.size();
+  for (size_t i = 0; i < shadowKeys_.size(); ++i)
+    if (shadowKeys_[i].camera == &cam) mine = i;
+  if (mine == shadowKeys_.size()) {
+    shadowKeys_.emplace_back();
+    shadowKeys_.back().camera = &cam;
+  }
+  ShadowKey& k = shadowKeys_[mine];
+  k.seen = true;
+  if (!s.on) {
+    k.version = 0;
+    return;
+  }
+  scratch_.lightViewProj = s.lightViewProj;
+  scratch_.resolution = s.resolution;
+  scratch_.casters.clear();
+  for (uint32_t i : s.casters) {
+    const FrameObject& o = f.objects[i];
+    CasterKey c;
+    c.mesh = o.mesh->serial();
+    c.meshVersion = o.mesh->version;
+    std::copy(o.model.m, o.model.m + 16, c.model);
+    scratch_.casters.push_back(c);
+  }
+  if (k.version && k.SameMap(scratch_)) {
+    s.version = k.version;
+    return;
+  }
+  uint64_t version = 0;  // another camera's map may be this one's too
+  for (const ShadowKey& o : shadowKeys_)
+    if (&o != &k && o.version && o.SameMap(scratch_)) version = o.version;
+  if (!version) version = ++g_shadowVersion;
+  std::swap(k.casters, scratch_.casters);
+  k.lightViewProj = scratch_.lightViewProj;
+  k.resolution = scratch_.resolution;
+  k.version = version;
+  s.version = version;
 }
 
 }  // namespace eng

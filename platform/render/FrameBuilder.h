@@ -34,6 +34,24 @@ class FrameBuilder {
   static bool InFrustum(const Matrix4x4& viewProj, Vector3 min, Vector3 max);
 
  private:
+  struct CasterKey {
+    uint64_t mesh = 0;  // Mesh::serial
+    uint32_t meshVersion = 0;
+    float model[16];
+  };
+  struct ShadowKey {
+    const Camera* camera = nullptr;
+    bool seen = false;     // built this frame
+    uint64_t version = 0;  // 0: no map
+    Matrix4x4 lightViewProj;
+    int resolution = 0;
+    std::vector<CasterKey> casters;
+    bool SameMap(const ShadowKey& o) const;
+  };
+  void StampShadow(const FrameData& f, const Camera& cam, ShadowView& s);
+
+  std::vector<ShadowKey> shadowKeys_;  // per camera, the map it last had
+  ShadowKey scratch_;
   TextLayoutResult layout_;
   std::vector<Camera*> cameras_;
 };

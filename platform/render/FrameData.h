@@ -61,6 +61,9 @@ struct ShadowView {
   float bias = 0;                  // in the map's depth units
   float strength = 0;              // 0..1
   std::vector<uint32_t> casters;   // objects in the light's volume
+  // Views with the same version (not 0) have the same map, texel for texel: a back-end that
+  // still holds it need not draw it again. FrameBuilder::Build sets it; 0 means draw it.
+  uint64_t version = 0;
 };
 
 struct CameraView {

@@ -1,11 +1,22 @@
 #include "platform/render/Mesh.h"
 
+#include <atomic>
 #include <cmath>
 #include <map>
 
 namespace eng {
 
 void (*Mesh::onGpuRelease)(Mesh*) = nullptr;
+
+namespace {
+std::atomic<uint64_t> g_meshSerial{0};
+}
+
+Mesh::Serial::Serial() : value(++g_meshSerial) {}
+Mesh::Serial& Mesh::Serial::operator=(const Serial&) {
+  value = ++g_meshSerial;
+  return *this;
+}
 
 Mesh::~Mesh() {
   if (gpuHandle && onGpuRelease) onGpuRelease(this);

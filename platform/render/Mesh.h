@@ -30,6 +30,9 @@ class Mesh : public Asset {
   // The model file's material of each sub-mesh (empty for built-in and code-made meshes).
   std::vector<std::shared_ptr<Material>> materials;
   uint32_t version = 1;                          // bumped when changed
+  // This mesh and no other, ever: a mesh made later at the same address, a copy or an
+  // assigned-to mesh gets a new one (a cache keyed on it cannot mistake one mesh for another).
+  uint64_t serial() const { return serial_.value; }
   uint32_t gpuHandle = 0;   // renderer-side handle (told apart by owner, like Texture's)
   uint32_t gpuVersion = 0;
   // Set by the GPU back-end: called when a mesh with a handle is destroyed.
@@ -56,6 +59,13 @@ class Mesh : public Asset {
   static std::shared_ptr<Mesh> Primitive(const std::string& name);
 
  private:
+  struct Serial {
+    uint64_t value;
+    Serial();
+    Serial(const Serial&) : Serial() {}
+    Serial& operator=(const Serial&);
+  };
+  Serial serial_;
   mutable uint32_t boundsVersion_ = 0;
   mutable Vector3 boundsMin_, boundsMax_;
 };

@@ -79,10 +79,24 @@ void GlSceneRenderer::ShadowPass(const FrameData& frame, const ShadowView& sv, F
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
     glDrawBuffers(0, nullptr);
     glReadBuffer(GL_NONE);
+    if (res != shadowRes_) shadowVersion_ = 0;
     shadowRes_ = res;
     shadowSoft_ = soft;
   }
 
+  if (sv.version == 0 || sv.version != shadowVersion_) DrawShadowMap(frame, sv, st);
+  Matrix4x4 bias;
+  bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+  bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+  shadowMat_ = bias * sv.lightViewProj;
+  shadowBias_ = sv.bias;
+  haveShadow_ = true;
+}
+
+// The texture keeps what it was last drawn with, so an unchanged map is not drawn again.
+void GlSceneRenderer::DrawShadowMap(const FrameData& frame, const ShadowView& sv, FrameStats& st) {
+  const int res = sv.resolution;
+  bool whole = true;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, res, res);
   glDisable(GL_SCISSOR_TEST);
@@ -97,7 +111,10 @@ void GlSceneRenderer::ShadowPass(const FrameData& frame, const ShadowView& sv, F
   GLint mvpLoc = depth_.Loc("uMvp");
   for (uint32_t i : sv.casters) {
     const GlMesh* mesh = meshes_[i];
-    if (!mesh) continue;
+    if (!mesh) {
+      whole = false;  // not uploaded (yet): draw the map again next time
+      continue;
+    }
     Matrix4x4 mvp = sv.lightViewProj * frame.objects[i].model;
     glUniformMatrix4fv(mvpLoc, 1, GL_FALSE, mvp.m);
     glBindVertexArray(mesh->vao);
@@ -111,12 +128,7 @@ void GlSceneRenderer::ShadowPass(const FrameData& frame, const ShadowView& sv, F
   }
   glBindVertexArray(0);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  Matrix4x4 bias;
-  bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
-  bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
-  shadowMat_ = bias * sv.lightViewProj;
-  shadowBias_ = sv.bias;
-  haveShadow_ = true;
+  shadowVersion_ = whole ? sv.version : 0;
 }
 
 // [SECTION] camera pass

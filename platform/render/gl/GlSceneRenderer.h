@@ -35,6 +35,7 @@ class GlSceneRenderer {
 
  private:
   void ShadowPass(const FrameData& frame, const ShadowView& shadow, FrameStats& st);
+  void DrawShadowMap(const FrameData& frame, const ShadowView& shadow, FrameStats& st);
   void DrawItems(const FrameData& frame, const std::vector<DrawItem>& items, GlResources& res, FrameStats& st);
   void DrawOutlines(const FrameData& frame, const CameraView& view, int vw, int vh, FrameStats& st);
 
@@ -45,6 +46,7 @@ class GlSceneRenderer {
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowRes_ = 0;
   bool shadowSoft_ = false;
+  uint64_t shadowVersion_ = 0;  // ShadowView::version the map holds, 0 none
   bool haveShadow_ = false;
   Matrix4x4 shadowMat_;
   float shadowBias_ = 0;

@@ -2,6 +2,8 @@
 // call to action, the app-open name, a missing picture, and the registry behind the facade.
 #include "PromoTestSupport.h"
 
+#include "ads/mediation/AppLovinAdsManager.h"
+
 namespace promotest {
 namespace {
 
@@ -184,6 +186,24 @@ TEST_F(Display, NativeStaysHiddenWhileTheFullScreenAdIsUpAndDoesNotRetry) {
   full->HideInhouseAd();
   Real(2.0);
   EXPECT_FALSE(native->IsShowing);  // no refresh was scheduled
+}
+
+TEST_F(Display, NativeStaysHiddenWhileTheNetworksNativeBannerIsUp) {
+  eng::GameObject* ads = eng::GameObject::Create("Ads");
+  ads->SetActive(false);  // the network's start-up is not under test
+  auto* max = ads->AddComponent<AppLovinAdsManager>();
+  max->Awake();
+  ASSERT_EQ(AppLovinAdsManager::Instance(), max);
+  CrossPromoController* native = WithEntries(InHouse::Native, 1);
+  max->IsNativeBannerShowing = true;
+  native->ShowAd();
+  Step(30);
+  EXPECT_FALSE(native->IsShowing);
+  max->IsNativeBannerShowing = false;
+  native->ShowAd();
+  Step(30);
+  EXPECT_TRUE(native->IsShowing);
+  eng::GameObject::DestroyImmediate(ads);
 }
 
 }  // namespace

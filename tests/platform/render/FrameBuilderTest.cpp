@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -249,6 +251,149 @@ TEST_F(FrameBuilderTest, ShadowCastersAndTheNearestFourPointLights) {
   Build(q);
   EXPECT_FALSE(frame_.haveSun);
   EXPECT_FALSE(ViewOf(cam).shadow.on);
+}
+
+// The map is kept (same version) while nothing it shows changed, and drawn again (a new
+// version) after each change of the light's volume, the casters or their meshes and poses.
+TEST_F(FrameBuilderTest, ShadowMapIsKeptUntilWhatItShowsChanges) {
+  struct Case {
+    const char* what;
+    bool redraw;
+  } cases[] = {
+      {"nothing", false},
+      {"the camera turns", false},
+      {"the camera moves 2 cm", false},
+      {"a box that throws no shadow moves", false},
+      {"a caster's material changes colour", false},
+      {"a caster moves 1 mm", true},
+      {"a caster turns", true},
+      {"a new caster", true},
+      {"a caster is disabled", true},
+      {"a caster's object is deactivated", true},
+      {"a caster's mesh changes", true},
+      {"a caster gets a copy of its mesh", true},
+      {"a caster stops throwing shadows", true},
+      {"the sun turns by a tenth of a degree", true},
+      {"the map's resolution changes", true},
+      {"the shadow distance changes", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine::Shutdown();
+    SceneManager::CreateEmptyScene("Test");
+    Camera* cam = MakeCamera("Cam");
+    cam->transform()->SetPosition({0, 1.6f, 0});
+    GameObject* sunGo = GameObject::Create("Sun");
+    sunGo->transform()->SetRotation(Quaternion::Euler(50, 30, 0));
+    sunGo->AddComponent<Light>();
+    // A wide floor: the view's shadowed part, not the room, decides the volume.
+    MakeBox("Floor", {0, -0.05f, 0})->transform()->SetLocalScale({400, 0.1f, 400});
+    auto mesh = std::make_shared<Mesh>(*Mesh::Primitive("Cube"));
+    MeshRenderer* caster = MakeBox("Caster", {0, 0.5f, 4}, std::make_shared<Material>(), mesh);
+    MeshRenderer* plain = MakeBox("NoShadow", {1, 0.5f, 4});
+    plain->shadowCastingMode = ShadowCastingMode::Off;
+    RenderQuality q;
+    q.shadows = true;
+    q.shadowResolution = 1024;
+    q.shadowDistance = 25;
+    Build(q);
+    const uint64_t before = ViewOf(cam).shadow.version;
+    ASSERT_TRUE(ViewOf(cam).shadow.on);
+    ASSERT_NE(before, 0u);
+
+    std::string w = c.what;
+    if (w == "the camera turns") cam->transform()->SetRotation(Quaternion::Euler(20, 140, 0));
+    if (w == "the camera moves 2 cm") cam->transform()->SetPosition({0.02f, 1.6f, 0});
+    if (w == "a box that throws no shadow moves") plain->transform()->SetPosition({1.5f, 0.5f, 4});
+    if (w == "a caster's material changes colour") caster->materials[0]->color = Color(1, 0, 0, 1);
+    if (w == "a caster moves 1 mm") caster->transform()->SetPosition({0.001f, 0.5f, 4});
+    if (w == "a caster turns") caster->transform()->SetRotation(Quaternion::Euler(0, 10, 0));
+    if (w == "a new caster") MakeBox("New", {-2, 0.5f, 5});
+    if (w == "a caster is disabled") caster->SetEnabled(false);
+    if (w == "a caster's object is deactivated") caster->gameObject()->SetActive(false);
+    if (w == "a caster's mesh changes") {
+      for (Vector3& v : mesh->vertices) v.y *= 2;
+      ++mesh->version;
+    }
+    if (w == "a caster gets a copy of its mesh") {
+      auto copy = std::make_shared<Mesh>(*mesh);
+      for (Vector3& v : copy->vertices) v.x *= 3;  // same version number, other shape
+      caster->GetComponent<MeshFilter>()->mesh = copy;
+      mesh.reset();  // the old one may go, and a new one may take its address
+    }
+    if (w == "a caster stops throwing shadows") caster->shadowCastingMode = ShadowCastingMode::Off;
+    if (w == "the sun turns by a tenth of a degree") sunGo->transform()->SetRotation(Quaternion::Euler(50.1f, 30, 0));
+    if (w == "the map's resolution changes") q.shadowResolution = 2048;
+    if (w == "the shadow distance changes") q.shadowDistance = 40;
+    Build(q);
+    const ShadowView& after = ViewOf(cam).shadow;
+    ASSERT_TRUE(after.on);
+    EXPECT_NE(after.version, 0u);
+    EXPECT_EQ(after.version != before, c.redraw);
+    // The next unchanged frame keeps what this one has.
+    const uint64_t kept = after.version;
+    Build(q);
+    EXPECT_EQ(ViewOf(cam).shadow.version, kept);
+  }
+}
+
+// Walking and looking round: the map still holds every point within the shadow distance of the
+// camera, and is drawn again only now and then, not on every step or turn.
+TEST_F(FrameBuilderTest, ShadowVolumeHoldsTheViewAndStaysWhileTheCameraTurnsOrWalks) {
+  Camera* cam = MakeCamera("Cam");
+  GameObject* sunGo = GameObject::Create("Sun");
+  sunGo->transform()->SetRotation(Quaternion::Euler(50, 30, 0));
+  sunGo->AddComponent<Light>();
+  MakeBox("Floor", {0, -0.05f, 0})->transform()->SetLocalScale({400, 0.1f, 400});
+  MakeBox("Caster", {0, 0.5f, 4});
+  RenderQuality q;
+  q.shadows = true;
+  q.shadowResolution = 1024;
+  q.shadowDistance = 25;
+  // Light-space axes, to probe the edge of the ball around the camera.
+  Vector3 dir = sunGo->transform()->forward().Normalized();
+  Quaternion lq = Quaternion::LookRotation(dir, {0, 1, 0});
+  Vector3 lx = lq * Vector3{1, 0, 0}, ly = lq * Vector3{0, 1, 0};
+  auto inside = [&](const Matrix4x4& vp, Vector3 p) {
+    Vector3 s = vp.MultiplyPoint(p);
+    return s.x >= -1 && s.x <= 1 && s.y >= -1 && s.y <= 1;
+  };
+  std::set<uint64_t> versions;
+  int steps = 0;
+  for (float z = 0; z <= 10.0f; z += 0.01f, ++steps) {  // 10 m in 1 cm steps, looking about
+    Vector3 at{z * 0.6f, 1.6f, z * 0.8f};
+    cam->transform()->SetPosition(at);
+    cam->transform()->SetRotation(Quaternion::Euler(10 * std::sin(z * 7), z * 90, 0));
+    Build(q);
+    const ShadowView& s = ViewOf(cam).shadow;
+    ASSERT_TRUE(s.on);
+    versions.insert(s.version);
+    for (Vector3 d : {lx, -lx, ly, -ly})
+      ASSERT_TRUE(inside(s.lightViewProj, at + d * 24.9f)) << "at z " << z;
+  }
+  // A new map per eighth of the distance walked along each light axis at most (about 3 m here),
+  // where drawing it every frame would give one per step.
+  EXPECT_GT(versions.size(), 1u);
+  EXPECT_LE(versions.size(), 15u) << "of " << steps << " frames";
+}
+
+TEST_F(FrameBuilderTest, CamerasWithTheSameShadowVolumeShareOneMap) {
+  Camera* a = MakeCamera("A");
+  Camera* b = MakeCamera("B", 1);
+  b->transform()->SetRotation(Quaternion::Euler(0, 90, 0));  // looking elsewhere from the same place
+  GameObject* sunGo = GameObject::Create("Sun");
+  sunGo->transform()->SetRotation(Quaternion::Euler(50, 30, 0));
+  sunGo->AddComponent<Light>();
+  MakeBox("Floor", {0, -0.05f, 0})->transform()->SetLocalScale({400, 0.1f, 400});
+  MakeBox("Caster", {0, 0.5f, 4});
+  RenderQuality q;
+  q.shadows = true;
+  Build(q);
+  EXPECT_NE(ViewOf(a).shadow.version, 0u);
+  EXPECT_EQ(ViewOf(a).shadow.version, ViewOf(b).shadow.version);
+  b->transform()->SetPosition({0, 0, 30});  // far off: a map of its own
+  Build(q);
+  EXPECT_NE(ViewOf(a).shadow.version, ViewOf(b).shadow.version);
 }
 
 TEST_F(FrameBuilderTest, OutlinesCoverTheVisibleMeshesUnderTheOutlinedObject) {

@@ -81,6 +81,28 @@ TEST_F(RenderTest, EveryQualityLevelDrawsAndShadowsDarkenTheRoom) {
   EXPECT_LT(mean[2], mean[0] - 0.002f);
 }
 
+// The shadow map is kept between frames: an unchanged frame comes out the same, and a caster
+// that only throws a shadow (invisible itself) moves its shadow on the next frame.
+TEST_F(RenderTest, KeptShadowMapFollowsAMovedCaster) {
+  BuildRoom();
+  GameObject* ghost = Box("Ghost", {-1.5f, 1.2f, 0}, {0.8f, 0.8f, 0.8f}, Material::FromColor({1, 1, 1}));
+  ghost->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    QualitySettings::SetQualityLevel(level);
+    ghost->transform()->SetLocalPosition({-1.5f, 1.2f, 0});
+    Render();
+    Frame a = Render(), b = Render();
+    EXPECT_EQ(a.CountDiff(b, 0, 0, kW, kH, 0.01f), 0);
+    ghost->transform()->SetLocalPosition({1.5f, 1.2f, 0});
+    Frame c = Render();
+    EXPECT_GT(c.CountDiff(b, 0, 0, kW, kH), kW * kH / 100);  // the shadow went elsewhere
+    ghost->transform()->SetLocalPosition({-1.5f, 1.2f, 0});
+    Frame d = Render();
+    EXPECT_EQ(d.CountDiff(b, 0, 0, kW, kH, 0.01f), 0);  // and came back
+  }
+}
+
 TEST_F(RenderTest, ChangedTexturePixelsShowOnTheNextFrame) {
   auto tex = std::make_shared<Texture>(8, 8, Color::red());
   auto mat = Material::FromColor(Color::white(), "Unlit");
