@@ -148,34 +148,54 @@ void BM_PickRayOverFramesVsBulletRayTest(benchmark::State& state) {
   pp->SetEnabled(false);
   bench::BareRayWorld bare(PhysicsWorld::Get().world());
   const int pickMask = pp->pickLayer.value, obstacleMask = pp->obstacleLayerMask.value;
-  double ours = 0, bullet = 0;
-  long long casts = 0, allocs = 0;
+  double ours = 0, bullet = 0, cast = 0;
+  long long casts = 0, allocs = 0, frame = 0;
+  std::vector<RaycastHit> castHits(pp->hitInfo.size());
   for (auto _ : state) {
     sweep.Next(fpc);
     Engine::Step(kFrame);
-    alloccount::Start();
-    auto t0 = std::chrono::steady_clock::now();
-    pp->Update();
-    auto t1 = std::chrono::steady_clock::now();
-    allocs += alloccount::Stop();
     Vector3 o = cam->position(), d = cam->forward();
     btVector3 from(o.x, o.y, o.z), hit;
     float len = std::min(pp->rayDistance, 1e6f);
     btVector3 to = from + btVector3(d.x, d.y, d.z).normalized() * len;
-    ++casts;
-    if (bare.Cast(from, to, pickMask, &hit)) {
-      ++casts;
-      benchmark::DoNotOptimize(bare.Cast(from, hit, obstacleMask));
+    // The three run in a rotating order, so none is always the first to touch the world.
+    for (int k = 0; k < 3; ++k) {
+      int which = static_cast<int>((frame + k) % 3);
+      auto t0 = std::chrono::steady_clock::now();
+      if (which == 0) {
+        alloccount::Start();
+        t0 = std::chrono::steady_clock::now();
+        pp->Update();
+        auto t1 = std::chrono::steady_clock::now();
+        allocs += alloccount::Stop();
+        ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
+      } else if (which == 1) {
+        ++casts;
+        if (bare.Cast(from, to, pickMask, &hit)) {
+          ++casts;
+          benchmark::DoNotOptimize(bare.Cast(from, hit, obstacleMask));
+        }
+        bullet += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      } else {
+        // The pickup's own cast alone (the query layer's share of the pickup).
+        bool blocked = false;
+        benchmark::DoNotOptimize(Physics::RaycastNonAllocBlocked(Ray(o, d), castHits.data(),
+                                                                 static_cast<int>(castHits.size()), pp->rayDistance,
+                                                                 pickMask, obstacleMask, blocked));
+        cast += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      }
     }
-    auto t2 = std::chrono::steady_clock::now();
-    ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    bullet += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    ++frame;
   }
   pp->SetEnabled(true);
   double frames = static_cast<double>(state.iterations());
   state.counters["pick_us"] = ours / frames;
   state.counters["bullet_raytest_us"] = bullet / frames;
   state.counters["x_bullet"] = bullet > 0 ? ours / bullet : 0;
+  // The cast alone against the same bare casts, and what the pickup adds on top of its cast.
+  state.counters["cast_us"] = cast / frames;
+  state.counters["cast_x_bullet"] = bullet > 0 ? cast / bullet : 0;
+  state.counters["game_us"] = (ours - cast) / frames;
   state.counters["casts_per_frame"] = static_cast<double>(casts) / frames;
   state.counters["allocs_per_pick"] = static_cast<double>(allocs) / frames;
   Engine::Shutdown();

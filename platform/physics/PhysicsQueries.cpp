@@ -108,8 +108,91 @@ bool RefineConvexHit(const btCollisionShape* shape, const btTransform& shapeWorl
   return false;
 }
 
+// How sure a closed-form ray test is. Near an edge, a face or the ray's end, or from inside the
+// shape, Bullet's own test decides, so those rays keep exactly the answer they had.
+enum class Exact { Miss, Hit, Unsure };
+
+// A clean entry into a box or sphere from outside, or a clean miss. `slack` is how far from
+// the surface a ray must stay for the closed form to decide alone.
+Exact ExactConvexRay(const btCollisionShape* shape, const btTransform& shapeWorld, const btVector3& from,
+                     const btVector3& dir, btScalar length, btScalar& distance, btVector3& normal) {
+  btVector3 o = shapeWorld.invXform(from);
+  btVector3 d = shapeWorld.getBasis().transpose() * dir;
+  const int type = shape->getShapeType();
+  if (type == BOX_SHAPE_PROXYTYPE) {
+    const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btScalar slack = 1e-3f * (1 + h.x() + h.y() + h.z());
+    if (h.x() <= 2 * slack || h.y() <= 2 * slack || h.z() <= 2 * slack) return Exact::Unsure;  // a sheet
+    // Slab test on the box grown and shrunk by the slack: both agree on a clean hit or miss.
+    auto slabs = [&](btScalar grow, btScalar& tNear, btScalar& tFar, int& axis, btScalar& sign) {
+      tNear = -BT_LARGE_FLOAT;
+      tFar = BT_LARGE_FLOAT;
+      axis = -1;
+      sign = 1;
+      for (int i = 0; i < 3; ++i) {
+        const btScalar hi = h[i] + grow;
+        if (std::fabs(d[i]) < 1e-9f) {
+          if (o[i] < -hi || o[i] > hi) return false;
+          continue;
+        }
+        btScalar t1 = (-hi - o[i]) / d[i], t2 = (hi - o[i]) / d[i];
+        btScalar sg = -1;
+        if (t1 > t2) {
+          std::swap(t1, t2);
+          sg = 1;
+        }
+        if (t1 > tNear) {
+          tNear = t1;
+          axis = i;
+          sign = sg;
+        }
+        tFar = std::min(tFar, t2);
+      }
+      return axis >= 0 && tNear <= tFar;
+    };
+    btScalar tn, tf, sg;
+    int axis;
+    if (!slabs(slack, tn, tf, axis, sg)) return Exact::Miss;
+    if (tf < 0 || tn > length + slack) return Exact::Miss;  // behind the origin, or past the end
+    if (tn < slack) return Exact::Unsure;                   // starts inside or on the surface
+    btScalar tn2, tf2, sg2;
+    int axis2;
+    if (!slabs(-slack, tn2, tf2, axis2, sg2) || tn2 > length - 2 * slack) return Exact::Unsure;
+    // The shrunk box is hit, so the box is: its own entry is the exact one.
+    btScalar tmin, tmax;
+    if (!slabs(0, tmin, tmax, axis, sg)) return Exact::Unsure;
+    btVector3 n(0, 0, 0);
+    n[axis] = sg;
+    distance = tmin;
+    normal = shapeWorld.getBasis() * n;
+    return Exact::Hit;
+  }
+  if (type == SPHERE_SHAPE_PROXYTYPE) {
+    const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+    const btScalar slack = 1e-3f * (1 + r);
+    const btScalar b = o.dot(d), c = o.dot(o) - r * r;
+    // Closest approach of the ray's line to the centre, squared.
+    const btScalar miss2 = o.dot(o) - b * b;
+    if (miss2 > (r + slack) * (r + slack)) return Exact::Miss;
+    const btScalar dc = std::sqrt(o.dot(o));
+    if (dc < r + slack) return Exact::Unsure;  // starts inside or on the surface
+    if (b > 0) return Exact::Miss;             // moving away from a sphere it is outside of
+    if (dc - r > length + slack) return Exact::Miss;
+    if (miss2 > (r - slack) * (r - slack) || r <= slack) return Exact::Unsure;  // grazing
+    const btScalar t = -b - std::sqrt(b * b - c);
+    if (t > length - 2 * slack) return Exact::Unsure;
+    distance = t;
+    normal = shapeWorld.getBasis() * ((o + d * t) / r);
+    return Exact::Hit;
+  }
+  return Exact::Unsure;
+}
+
 // Collects up to `capacity` hits, nearest first, one per collider. With a full buffer it lowers
 // the closest-hit fraction to the farthest kept hit, so Bullet skips what could not get in.
+// Boxes and spheres of one collider are answered in closed form when the ray clearly enters or
+// clearly misses them (Bullet's iterative convex cast costs most of a cast); every other shape
+// and every close call goes through Bullet as before.
 struct RayCollector : btCollisionWorld::RayResultCallback {
   uint32_t mask = 0;
   uint32_t blockMask = 0;              // layers that are only noted, nearest distance kept
@@ -123,18 +206,35 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   btScalar length = 0;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask | blockMask, hitTriggers,
-                        only);
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!QueryAccepts(o, mask | blockMask, hitTriggers, only)) return false;
+    // Answered here: Bullet need not test it again.
+    return !const_cast<RayCollector*>(this)->AnswerInClosedForm(o);
+  }
+
+  bool AnswerInClosedForm(const btCollisionObject* o) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const int type = shape->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE) return false;
+    btTransform shapeWorld;
+    Collider* c = ResolveCollider(o, nullptr, &shapeWorld);
+    if (!c || PhysicsWorld::StateOf(c).shape.get() != shape) return false;
+    btScalar distance = 0;
+    btVector3 normal;
+    switch (ExactConvexRay(shape, shapeWorld, from, dir, length * m_closestHitFraction, distance, normal)) {
+      case Exact::Unsure: return false;
+      case Exact::Miss: return true;
+      case Exact::Hit: break;
+    }
+    Keep(o, c, shapeWorld, distance, normal, -1, -1);
+    return true;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     const btCollisionObject* o = r.m_collisionObject;
     btTransform shapeWorld;
     Collider* c = ResolveCollider(o, r.m_localShapeInfo, &shapeWorld);
-    if (!c || (only && c != only)) return m_closestHitFraction;
-    const int layer = c->gameObject()->layer;
-    const bool blocker = LayerIn(blockMask, layer);
-    if (!blocker && !LayerIn(mask, layer)) return m_closestHitFraction;
+    if (!c) return m_closestHitFraction;
     btScalar distance = r.m_hitFraction * length;
     btVector3 normal = normalInWorld ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     int part = -1, tri = -1;
@@ -144,12 +244,21 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
     const btCollisionShape* shape = PhysicsWorld::StateOf(c).shape.get();
     if (shape && part < 0) RefineConvexHit(shape, shapeWorld, from, dir, distance, normal);
-    if (blocker) {
+    Keep(o, c, shapeWorld, distance, normal, part, tri);
+    return m_closestHitFraction;
+  }
+
+  // One hit on collider c: noted when it blocks, else kept in distance order.
+  void Keep(const btCollisionObject* o, Collider* c, const btTransform& shapeWorld, btScalar distance,
+            const btVector3& normal, int part, int tri) {
+    if (only && c != only) return;
+    const int layer = c->gameObject()->layer;
+    if (LayerIn(blockMask, layer)) {
       // Only noted: hits beyond the nearest kept one still count, so the cut stays where it is.
       blockDistance = std::min(blockDistance, distance);
-      return m_closestHitFraction;
+      return;
     }
-
+    if (!LayerIn(mask, layer)) return;
     int slot = -1;
     for (int i = 0; i < count; ++i)
       if (out[i].collider == c) {
@@ -157,11 +266,11 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         break;
       }
     if (slot >= 0) {
-      if (distance >= out[slot].distance) return m_closestHitFraction;
+      if (distance >= out[slot].distance) return;
     } else if (count < capacity) {
       slot = count++;
     } else {
-      if (distance >= out[count - 1].distance) return m_closestHitFraction;
+      if (distance >= out[count - 1].distance) return;
       slot = count - 1;
     }
     RaycastHit& h = out[slot];
@@ -183,7 +292,6 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
     m_collisionObject = o;
     if (count == capacity) m_closestHitFraction = std::min<btScalar>(1, out[count - 1].distance / length);
-    return m_closestHitFraction;
   }
 };
 

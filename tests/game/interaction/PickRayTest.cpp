@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelFixture.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace leveltest {
 namespace {
@@ -139,6 +140,42 @@ INSTANTIATE_TEST_SUITE_P(PickRay, NearWall,
                                            NearWallCase{"FarBehind", 3.9f, 4.0f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same for a ball-shaped item, whose surface is curved where the ray meets it. The ball
+// (radius 0.15 at z = 3) is entered 3.3320 - 0.15 along the ray from the eye, at z = 2.8649; a
+// wall just behind that point cuts through the ball but is behind the hit, so it does not block.
+struct NearBallCase {
+  const char* name;
+  float wallNear, wallFar;
+  bool blocked;
+};
+struct NearBall : LevelFixture, ::testing::WithParamInterface<NearBallCase> {};
+
+TEST_P(NearBall, BlocksOnlyWhenNearerThanThePick) {
+  const NearBallCase& c = GetParam();
+  GameObject* ball = GameObject::Create("Ball");
+  ball->layer = kInteractable;
+  ball->tag = "Garbage";
+  ball->transform()->SetPosition({0, 0.15f, 3});
+  // Kinematic: a wall cutting through a free ball would push it out.
+  ball->AddComponent<Rigidbody>()->isKinematic = true;
+  ball->AddComponent<SphereCollider>()->radius = 0.15f;
+  ball->AddComponent<Garbage_Item>()->hud = hud();
+  AddOutline(ball);
+  Wall({0, 0.5f, (c.wallNear + c.wallFar) / 2}, {2, 2, c.wallFar - c.wallNear});
+  Frames(2);
+  LookAway();
+  LookAt(ball);
+  EXPECT_EQ(Shown(first), !c.blocked);
+  EXPECT_EQ(ball->GetComponent<Outline>()->enabled(), !c.blocked);
+  if (!c.blocked) EXPECT_EQ(pp->curBody.Get(), ball->GetComponent<Rigidbody>());
+}
+
+INSTANTIATE_TEST_SUITE_P(PickRay, NearBall,
+                         ::testing::Values(NearBallCase{"OneCentimetreInFront", 2.835f, 2.855f, true},
+                                           NearBallCase{"OneCentimetreBehindTheHitPoint", 2.875f, 2.9f, false},
+                                           NearBallCase{"BehindTheBall", 3.2f, 3.3f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A wall with nothing to pick behind it is empty space, not an obstacle: the buttons hide and the
 // no-hit callback runs (an obstacle alone must not end the frame as a blocked pick would).
 TEST_F(PickRay, AWallWithNothingBehindItIsEmptySpace) {
@@ -205,6 +242,53 @@ TEST_F(PickRay, ABodyWithoutInteractableBecomesCurrentButShowsNothing) {
   LookAt(plain);
   EXPECT_EQ(pp->curBody.Get(), plain->GetComponent<Rigidbody>());
   EXPECT_TRUE(Shown(first)) << "nothing rewires or hides the button";
+}
+
+// The addressed object changes from one frame to the next: the press acts on the one looked at
+// last, and the other stays where it is.
+TEST_F(PickRay, ThePressActsOnTheObjectOfTheLatestFrame) {
+  GameObject* a = Garbage("A", {-0.4f, 0.15f, 2});
+  GameObject* b = Garbage("B", {0.4f, 0.15f, 2});
+  Frames(2);
+  LookAt(a);
+  EXPECT_EQ(pp->curBody.Get(), a->GetComponent<Rigidbody>());
+  LookAt(b);
+  EXPECT_EQ(pp->curBody.Get(), b->GetComponent<Rigidbody>());
+  Press(first);
+  EXPECT_EQ(pp->curObject.Get(), b);
+  EXPECT_EQ(b->layer, PhysicsPickup::kHeldLayer);
+  EXPECT_EQ(a->layer, kInteractable);
+  EXPECT_TRUE(a->GetComponent<Rigidbody>()->useGravity);
+}
+
+// A switched-off collider is not there for the ray: neither as the item nor as an obstacle.
+TEST_F(PickRay, ASwitchedOffColliderIsLookedThrough) {
+  GameObject* front = Garbage("Front", {0, 0.15f, 2});
+  GameObject* back = Garbage("Back", {0, 0.15f, 3.5f});
+  Frames(2);
+  LookAt(front);
+  ASSERT_EQ(pp->curBody.Get(), front->GetComponent<Rigidbody>());
+  front->GetComponent<BoxCollider>()->SetEnabled(false);
+  Frames(1);
+  LookAt(back);
+  EXPECT_EQ(pp->curBody.Get(), back->GetComponent<Rigidbody>());
+  EXPECT_TRUE(Shown(first));
+
+  GameObject* wall = Wall({0, 0.5f, 2.8f}, {2, 2, 0.1f});
+  Frames(1);
+  LookAway();
+  LookAt(back);
+  EXPECT_FALSE(Shown(first)) << "the wall blocks while its collider is on";
+  wall->GetComponent<BoxCollider>()->SetEnabled(false);
+  Frames(1);
+  LookAt(back);
+  EXPECT_TRUE(Shown(first));
+  EXPECT_EQ(pp->curBody.Get(), back->GetComponent<Rigidbody>());
+
+  front->GetComponent<BoxCollider>()->SetEnabled(true);
+  Frames(1);
+  LookAt(front);
+  EXPECT_EQ(pp->curBody.Get(), front->GetComponent<Rigidbody>());
 }
 
 // [SECTION] holding, carrying and throwing

@@ -304,5 +304,77 @@ TEST_F(PhysicsFixture, IgnoredLayerPairsPassThroughEachOther) {
   EXPECT_NEAR(held->transform()->position().y, player->transform()->position().y + 0.75f, 0.03f);
 }
 
+
+// Rays past boxes and spheres, clearly in or out and within a millimetre of an edge, a tangent
+// or the ray's end. Expected distances and normals are worked out from the geometry by hand; a
+// ray that misses its target goes on to the wall at z = 9.5.
+struct EdgeCase {
+  const char* name;
+  Vector3 origin;
+  float maxDistance;
+  const char* hit;  // nullptr: nothing within maxDistance
+  float distance;
+  Vector3 normal;
+};
+struct RayEdges : PhysicsFixture, ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(RayEdges, HitExactlyWhatTheShapeCovers) {
+  const EdgeCase& c = GetParam();
+  Box("Wall", {0, 0, 10}, {60, 4, 1});
+  Box("Cube", {0, 0, 5});
+  // Turned 45 degrees about y: the ray at x = 10.2 enters its face whose normal is (1, 0, -1)/sqrt 2.
+  Box("Turned", {10, 0, 5})->transform()->SetEulerAngles({0, 45, 0});
+  GameObject* ball = GameObject::Create("Ball");
+  ball->transform()->SetPosition({-10, 0, 5});
+  ball->AddComponent<SphereCollider>()->radius = 0.5f;
+  Rigidbody* body = BodyBox("Body", {20, 0, 5});
+  body->isKinematic = true;
+  Steps(1);
+  RaycastHit hits[2];
+  int n = Physics::RaycastNonAlloc(Ray(c.origin, {0, 0, 1}), hits, 2, c.maxDistance);
+  if (!c.hit) {
+    EXPECT_EQ(n, 0);
+    return;
+  }
+  ASSERT_GE(n, 1);
+  EXPECT_EQ(hits[0].collider->gameObject()->name, c.hit);
+  EXPECT_NEAR(hits[0].distance, c.distance, 1e-3f);
+  EXPECT_NEAR(hits[0].point.z, c.origin.z + c.distance, 1e-3f);
+  EXPECT_NEAR(hits[0].normal.x, c.normal.x, 1e-3f);
+  EXPECT_NEAR(hits[0].normal.y, c.normal.y, 1e-3f);
+  EXPECT_NEAR(hits[0].normal.z, c.normal.z, 1e-3f);
+  if (std::string(c.hit) == "Body") EXPECT_EQ(hits[0].rigidbody.Get(), body);
+}
+
+const Vector3 kBack{0, 0, -1};
+const float kFar = 30;
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsFixture, RayEdges,
+    ::testing::Values(
+        EdgeCase{"CubeFace", {0, 0, 0}, kFar, "Cube", 4.5f, kBack},
+        EdgeCase{"CubeOneCentimetreInsideTheEdge", {0.49f, 0.3f, 0}, kFar, "Cube", 4.5f, kBack},
+        EdgeCase{"CubeOneMillimetreInsideTheEdge", {0.499f, 0, 0}, kFar, "Cube", 4.5f, kBack},
+        EdgeCase{"CubeOneMillimetreOutsideTheEdge", {0.501f, 0, 0}, kFar, "Wall", 9.5f, kBack},
+        EdgeCase{"CubeOneCentimetreOutsideTheEdge", {0.51f, 0, 0}, kFar, "Wall", 9.5f, kBack},
+        EdgeCase{"RayEndsOneCentimetreShort", {0, 0, 0}, 4.49f, nullptr, 0, {}},
+        EdgeCase{"RayEndsOneMillimetreShort", {0, 0, 0}, 4.499f, nullptr, 0, {}},
+        EdgeCase{"RayEndsOneMillimetrePast", {0, 0, 0}, 4.501f, "Cube", 4.5f, kBack},
+        EdgeCase{"RayEndsOneCentimetrePast", {0, 0, 0}, 4.51f, "Cube", 4.5f, kBack},
+        EdgeCase{"StartsOneCentimetreBeforeTheFace", {0, 0, 4.49f}, kFar, "Cube", 0.01f, kBack},
+        EdgeCase{"StartsInsideTheCube", {0, 0, 5}, kFar, "Wall", 4.5f, kBack},
+        EdgeCase{"StartsBehindTheCube", {0, 0, 5.6f}, kFar, "Wall", 3.9f, kBack},
+        EdgeCase{"TurnedCube", {10.2f, 0, 0}, kFar, "Turned", 5.2f - 0.70710678f, {0.70710678f, 0, -0.70710678f}},
+        EdgeCase{"BallCentre", {-10, 0, 0}, kFar, "Ball", 4.5f, kBack},
+        // 0.3 off the axis: enters where z = 5 - sqrt(0.25 - 0.09) = 4.6, normal (-0.3, 0, -0.4) / 0.5.
+        EdgeCase{"BallOffCentre", {-10.3f, 0, 0}, kFar, "Ball", 4.6f, {-0.6f, 0, -0.8f}},
+        // 0.499 off the axis: z = 5 - sqrt(0.25 - 0.249001) = 4.968392.
+        EdgeCase{"BallOneMillimetreInsideTheTangent", {-10.499f, 0, 0}, kFar, "Ball", 4.968392f,
+                 {-0.998f, 0, -0.0632139f}},
+        EdgeCase{"BallOneMillimetreOutsideTheTangent", {-10.501f, 0, 0}, kFar, "Wall", 9.5f, kBack},
+        EdgeCase{"StartsInsideTheBall", {-10, 0, 5}, kFar, "Wall", 4.5f, kBack},
+        EdgeCase{"StartsPastTheBall", {-10, 0, 5.6f}, kFar, "Wall", 3.9f, kBack},
+        EdgeCase{"KinematicBody", {20, 0.2f, 0}, kFar, "Body", 4.5f, kBack}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace phystest
