@@ -63,7 +63,9 @@ void WorldBounds(const Matrix4x4& m, Vector3 mn, Vector3 mx, Vector3& wmin, Vect
 void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality& q, ShadowView& s) {
   s.on = false;
   s.version = 0;
+  s.updates = 0;
   s.casters.clear();
+  s.dirtyCasters.clear();
   Light* sun = Light::Sun();
   if (!q.shadows || !sun || sun->shadows == LightShadows::None || sun->shadowStrength <= 0) return;
   Vector3 dir = sun->direction().Normalized();
@@ -348,22 +350,34 @@ void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
   std::erase_if(shadowKeys_, [](const ShadowKey& k) { return !k.seen; });
 }
 
-bool FrameBuilder::ShadowKey::SameMap(const ShadowKey& o) const {
-  if (resolution != o.resolution || casters.size() != o.casters.size()) return false;
+bool FrameBuilder::CasterKey::SamePose(const CasterKey& o) const {
+  if (mesh != o.mesh || meshVersion != o.meshVersion) return false;
+  for (int k = 0; k < 16; ++k)
+    if (model[k] != o.model[k]) return false;
+  return true;
+}
+
+bool FrameBuilder::ShadowKey::SameVolume(const ShadowKey& o) const {
+  if (resolution != o.resolution) return false;
   for (int i = 0; i < 16; ++i)
     if (lightViewProj.m[i] != o.lightViewProj.m[i]) return false;
-  for (size_t i = 0; i < casters.size(); ++i) {
-    const CasterKey &a = casters[i], &b = o.casters[i];
-    if (a.mesh != b.mesh || a.meshVersion != b.meshVersion) return false;
-    for (int k = 0; k < 16; ++k)
-      if (a.model[k] != b.model[k]) return false;
-  }
+  return true;
+}
+
+bool FrameBuilder::ShadowKey::SameMap(const ShadowKey& o) const {
+  if (!SameVolume(o) || casters.size() != o.casters.size()) return false;
+  for (size_t i = 0; i < casters.size(); ++i)
+    if (!casters[i].SamePose(o.casters[i])) return false;
   return true;
 }
 
 // What the map's texels depend on: the light's volume, its size and every caster's mesh and
 // pose. While that is the same as for a map made before, the view keeps that map's version.
+// When only some casters moved or changed, the texels they covered before and cover now are
+// all that differ: the view says which, so the map can be brought up to date there alone.
 void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView& s) {
+  s.updates = 0;
+  s.dirtyCasters.clear();
   size_t mine = shadowKeys_.size();
   for (size_t i = 0; i < shadowKeys_.size(); ++i)
     if (shadowKeys_[i].camera == &cam) mine = i;
@@ -380,12 +394,22 @@ void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView
   scratch_.lightViewProj = s.lightViewProj;
   scratch_.resolution = s.resolution;
   scratch_.casters.clear();
+  const float res = static_cast<float>(s.resolution);
   for (uint32_t i : s.casters) {
     const FrameObject& o = f.objects[i];
     CasterKey c;
     c.mesh = o.mesh->serial();
     c.meshVersion = o.mesh->version;
     std::copy(o.model.m, o.model.m + 16, c.model);
+    // Its texels in the map: the light's projection is affine, so its bounds map to a box.
+    Vector3 mn, mx;
+    WorldBounds(s.lightViewProj, o.wmin, o.wmax, mn, mx);
+    auto texel = [&](float v, bool up) {
+      float t = (v * 0.5f + 0.5f) * res;
+      return static_cast<int>(Mathf::Clamp(up ? std::ceil(t) + 1 : std::floor(t) - 1, 0.0f, res));
+    };
+    c.rect[0] = texel(mn.x, false), c.rect[1] = texel(mn.y, false);
+    c.rect[2] = texel(mx.x, true), c.rect[3] = texel(mx.y, true);
     scratch_.casters.push_back(c);
   }
   if (k.version && k.SameMap(scratch_)) {
@@ -395,6 +419,26 @@ void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView
   uint64_t version = 0;  // another camera's map may be this one's too
   for (const ShadowKey& o : shadowKeys_)
     if (&o != &k && o.version && o.SameMap(scratch_)) version = o.version;
+  if (!version && k.version && k.SameVolume(scratch_) && k.casters.size() == scratch_.casters.size()) {
+    int r[4] = {s.resolution, s.resolution, 0, 0};
+    auto grow = [&](const int* c) {
+      if (c[0] >= c[2] || c[1] >= c[3]) return;
+      r[0] = std::min(r[0], c[0]), r[1] = std::min(r[1], c[1]);
+      r[2] = std::max(r[2], c[2]), r[3] = std::max(r[3], c[3]);
+    };
+    for (size_t i = 0; i < scratch_.casters.size(); ++i)
+      if (!k.casters[i].SamePose(scratch_.casters[i])) grow(k.casters[i].rect), grow(scratch_.casters[i].rect);
+    // Worth it while the changed part is small; a big one is drawn whole.
+    const long area = static_cast<long>(std::max(0, r[2] - r[0])) * std::max(0, r[3] - r[1]);
+    if (area * 4 <= static_cast<long>(s.resolution) * s.resolution) {
+      s.updates = k.version;
+      std::copy(r, r + 4, s.dirty);
+      for (size_t i = 0; i < scratch_.casters.size(); ++i) {
+        const int* c = scratch_.casters[i].rect;
+        if (c[0] < r[2] && c[2] > r[0] && c[1] < r[3] && c[3] > r[1]) s.dirtyCasters.push_back(s.casters[i]);
+      }
+    }
+  }
   if (!version) version = ++g_shadowVersion;
   std::swap(k.casters, scratch_.casters);
   k.lightViewProj = scratch_.lightViewProj;

@@ -64,6 +64,11 @@ struct ShadowView {
   // Views with the same version (not 0) have the same map, texel for texel: a back-end that
   // still holds it need not draw it again. FrameBuilder::Build sets it; 0 means draw it.
   uint64_t version = 0;
+  // When not 0: the map of that version, with the texels of `dirty` (x0, y0, x1, y1; x1 and y1
+  // past the end) cleared and `dirtyCasters` drawn into them, is this one.
+  uint64_t updates = 0;
+  int dirty[4] = {0, 0, 0, 0};
+  std::vector<uint32_t> dirtyCasters;
 };
 
 struct CameraView {

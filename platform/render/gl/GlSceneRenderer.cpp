@@ -93,13 +93,21 @@ void GlSceneRenderer::ShadowPass(const FrameData& frame, const ShadowView& sv, F
   haveShadow_ = true;
 }
 
-// The texture keeps what it was last drawn with, so an unchanged map is not drawn again.
+// The texture keeps what it was last drawn with, so an unchanged map is not drawn again, and
+// one where a few casters moved only where they were and are.
 void GlSceneRenderer::DrawShadowMap(const FrameData& frame, const ShadowView& sv, FrameStats& st) {
   const int res = sv.resolution;
+  const bool part = sv.updates != 0 && sv.updates == shadowVersion_;
+  const std::vector<uint32_t>& casters = part ? sv.dirtyCasters : sv.casters;
   bool whole = true;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, res, res);
-  glDisable(GL_SCISSOR_TEST);
+  if (part) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(sv.dirty[0], sv.dirty[1], sv.dirty[2] - sv.dirty[0], sv.dirty[3] - sv.dirty[1]);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -109,7 +117,7 @@ void GlSceneRenderer::DrawShadowMap(const FrameData& frame, const ShadowView& sv
   glPolygonOffset(1.5f, 3.0f);
   depth_.Use();
   GLint mvpLoc = depth_.Loc("uMvp");
-  for (uint32_t i : sv.casters) {
+  for (uint32_t i : casters) {
     const GlMesh* mesh = meshes_[i];
     if (!mesh) {
       whole = false;  // not uploaded (yet): draw the map again next time
@@ -128,6 +136,7 @@ void GlSceneRenderer::DrawShadowMap(const FrameData& frame, const ShadowView& sv
   }
   glBindVertexArray(0);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   shadowVersion_ = whole ? sv.version : 0;
 }
 

@@ -83,15 +83,8 @@ float Shadow(vec3 n) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - max(dot(n, uSunDir), 0.0);
   p.z -= uShadowBias * (0.5 + slope);
-#if SHADOW_MODE == 2
-  vec2 o = uShadowTexel * 0.75;
-  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
-#else
+  // Mode 2 differs only in the map's filter: a linear compare gives four texels' share in one fetch.
   float lit = texture(uShadowMap, p);
-#endif
   return mix(1.0, lit, uShadowStrength);
 }
 #endif

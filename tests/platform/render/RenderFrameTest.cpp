@@ -98,6 +98,15 @@ TEST_F(RenderTest, KeptShadowMapFollowsAMovedCaster) {
     ghost->transform()->SetLocalPosition({-1.5f, 1.2f, 0});
     Frame d = Render();
     EXPECT_EQ(d.CountDiff(b, 0, 0, kW, kH, 0.01f), 0);  // and came back
+    // Brought up to date in part, the map is the one a whole redraw gives: a caster hidden
+    // under the floor changes nothing in the picture but makes the next map a whole one.
+    ghost->transform()->SetLocalPosition({1.5f, 1.2f, 0});
+    Frame e = Render();
+    GameObject* hidden = Box("Hidden", {0, -0.5f, 0}, {0.2f, 0.2f, 0.2f}, Material::FromColor({1, 1, 1}));
+    hidden->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+    Frame g = Render();
+    EXPECT_EQ(g.CountDiff(e, 0, 0, kW, kH, 0.01f), 0);
+    GameObject::DestroyImmediate(hidden);
   }
 }
 
