@@ -205,6 +205,21 @@ void FrameBuilder::GatherObjects(std::vector<FrameObject>& out) {
   }
 }
 
+namespace {
+// The view's point lights whose range reaches into the box: a light gives nothing past its
+// range, so a surface need not work out the others for every pixel.
+uint8_t PointLightsReaching(const CameraView& v, Vector3 mn, Vector3 mx) {
+  uint8_t bits = 0;
+  for (int i = 0; i < v.pointCount; ++i) {
+    const Vector3 p = v.points[i].position;
+    const Vector3 d{std::max({mn.x - p.x, 0.0f, p.x - mx.x}), std::max({mn.y - p.y, 0.0f, p.y - mx.y}),
+                    std::max({mn.z - p.z, 0.0f, p.z - mx.z})};
+    if (d.SqrMagnitude() < v.points[i].range * v.points[i].range) bits |= static_cast<uint8_t>(1u << i);
+  }
+  return bits;
+}
+}  // namespace
+
 void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQuality& q, CameraView& v) {
   v.camera = &cam;
   v.target = dynamic_cast<RenderTexture*>(cam.targetTexture);
@@ -216,6 +231,22 @@ void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQu
   v.viewProj = v.proj * v.view;
   v.position = cam.transform() ? cam.transform()->position() : Vector3{};
   BuildShadow(frame, cam, q, v.shadow);
+
+  // The four nearest point lights that give light.
+  thread_local std::vector<Light*> points;
+  points.clear();
+  for (Light* l : Light::all())
+    if (l->type == LightType::Point && l->intensity > 0 && l->range > 0) points.push_back(l);
+  const Vector3 camPos = v.position;
+  std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
+    return Vector3::Distance(a->transform()->position(), camPos) < Vector3::Distance(b->transform()->position(), camPos);
+  });
+  v.pointCount = std::min<int>(4, static_cast<int>(points.size()));
+  for (int i = 0; i < v.pointCount; ++i) {
+    Color c = points[i]->color;
+    float k = points[i]->intensity;
+    v.points[i] = {points[i]->transform()->position(), points[i]->range, Color(c.r * k, c.g * k, c.b * k, c.a)};
+  }
 
   v.opaque.clear();
   v.transparent.clear();
@@ -234,10 +265,11 @@ void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQu
                       std::max(std::fabs(o.wmin.y - c.y), std::fabs(o.wmax.y - c.y)),
                       std::max(std::fabs(o.wmin.z - c.z), std::fabs(o.wmax.z - c.z))};
     const float farthest = far.SqrMagnitude();
+    const uint8_t lights = PointLightsReaching(v, o.wmin, o.wmax);
     for (int s = 0; s < o.mesh->subMeshCount(); ++s) {
       Material* mat = o.renderer->MaterialFor(s);
-      if (mat->renderMode == MaterialRenderMode::Transparent) v.transparent.push_back({i, s, mat, centre});
-      else v.opaque.push_back({i, s, mat, farthest});
+      if (mat->renderMode == MaterialRenderMode::Transparent) v.transparent.push_back({i, s, mat, centre, lights});
+      else v.opaque.push_back({i, s, mat, farthest, lights});
     }
   }
   // Near to far: software rasterisers reject hidden pixels before shading them, and fill
@@ -261,22 +293,6 @@ void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQu
       while (g && g != root) g = g->parentObject();
       if (g && InFrustum(v.viewProj, o.wmin, o.wmax)) v.outlines.push_back({i, ol});
     }
-  }
-
-  // The four nearest point lights that give light.
-  thread_local std::vector<Light*> points;
-  points.clear();
-  for (Light* l : Light::all())
-    if (l->type == LightType::Point && l->intensity > 0 && l->range > 0) points.push_back(l);
-  const Vector3 camPos = v.position;
-  std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
-    return Vector3::Distance(a->transform()->position(), camPos) < Vector3::Distance(b->transform()->position(), camPos);
-  });
-  v.pointCount = std::min<int>(4, static_cast<int>(points.size()));
-  for (int i = 0; i < v.pointCount; ++i) {
-    Color c = points[i]->color;
-    float k = points[i]->intensity;
-    v.points[i] = {points[i]->transform()->position(), points[i]->range, Color(c.r * k, c.g * k, c.b * k, c.a)};
   }
 }
 

@@ -39,6 +39,7 @@ struct DrawItem {
   // Squared distance from the camera: to the farthest corner of the world bounds for opaque
   // items (occluders first), to their centre for transparent ones.
   float sortKey = 0;
+  uint8_t pointLights = 0;  // bit i: the view's point light i reaches the object's bounds
 };
 
 struct OutlineItem {

@@ -44,7 +44,7 @@ void main() {
 // discard loses the early depth test, so what a surface does not use is left out, not skipped.
 // SIMPLE_SHADING: no highlights, bumps or baked occlusion (the lightest level). SHADOW_MODE:
 // 0 none, 1 one tap, 2 four filtered taps. NORMAL_MAP, OVERLAY (a painted mask over the base),
-// CUTOUT (alpha test), LIT, FOG: 0 or 1.
+// CUTOUT (alpha test), LIT, FOG, TEXTURED (a main texture; without one the colour alone): 0 or 1.
 inline constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -90,7 +90,11 @@ float Shadow(vec3 n) {
 #endif
 
 void main() {
+#if TEXTURED
   vec4 albedo = texture(uTex, vUv) * uColor;
+#else
+  vec4 albedo = uColor;
+#endif
 #if CUTOUT
   if (albedo.a < uCutoff) discard;
 #endif

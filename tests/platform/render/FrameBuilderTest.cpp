@@ -253,6 +253,40 @@ TEST_F(FrameBuilderTest, ShadowCastersAndTheNearestFourPointLights) {
   EXPECT_FALSE(ViewOf(cam).shadow.on);
 }
 
+// A point light gives nothing past its range, so a draw is told only of the lights whose range
+// reaches into its object's bounds. The unit box's nearest face is 1.5 from each light.
+TEST_F(FrameBuilderTest, EachDrawKnowsThePointLightsThatReachItsObject) {
+  Camera* cam = MakeCamera("Cam");
+  MakeBox("Box", {0, 0, 8});
+  MakeBox("FarBox", {0, 0, 30});
+  auto point = [](Vector3 at, float range) {
+    GameObject* go = GameObject::Create("Point");
+    go->transform()->SetPosition(at);
+    Light* l = go->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->range = range;
+    return l;
+  };
+  Light* side = point({2, 0, 8}, 1.45f);   // nearest to the camera: slot 0
+  Light* above = point({0, 2, 8.2f}, 1.55f);  // slot 1
+  Build();
+  const CameraView& v = ViewOf(cam);
+  ASSERT_EQ(v.pointCount, 2);
+  ASSERT_NEAR(v.points[0].position.x, 2, 1e-5f);
+  ASSERT_EQ(Names(v.opaque), (std::vector<std::string>{"Box", "FarBox"}));
+  EXPECT_EQ(v.opaque[0].pointLights, 0b10);  // the side light stops just short
+  EXPECT_EQ(v.opaque[1].pointLights, 0);
+
+  side->range = 1.55f;
+  above->range = 1.45f;
+  Build();
+  EXPECT_EQ(ViewOf(cam).opaque[0].pointLights, 0b01);
+  above->range = 40;  // reaches the far box too
+  Build();
+  EXPECT_EQ(ViewOf(cam).opaque[0].pointLights, 0b11);
+  EXPECT_EQ(ViewOf(cam).opaque[1].pointLights, 0b10);
+}
+
 // The map is kept (same version) while nothing it shows changed, and drawn again (a new
 // version) after each change of the light's volume, the casters or their meshes and poses.
 TEST_F(FrameBuilderTest, ShadowMapIsKeptUntilWhatItShowsChanges) {
