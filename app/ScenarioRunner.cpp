@@ -1,6 +1,7 @@
 #include "app/ScenarioRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -87,6 +88,10 @@ bool MatchesOne(const json& v, const std::string& word) {
   return v.is_number() && ScenarioRunner::ParseDouble(word, w) && v.get<double>() == w;
 }
 
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool Matches(const json& v, const std::string& word) {
   if (v.is_array()) {
     for (const json& e : v)
@@ -140,10 +145,16 @@ void AddBuiltins(Tables& t) {
           c.error = "wait-until: not a number of seconds: " + c.args[3];
           return R::Fail;
         }
-        if (c.calls == 1) c.scratch = eng::Time::realtimeD + limit;
+        // The engine's real time and the wall clock must both have passed the limit: headless,
+        // the engine's real time is the frames' own, and they can outrun what the script waits
+        // for on another thread (a download) when the machine is busy.
+        if (c.calls == 1) {
+          c.scratch = eng::Time::realtimeD + limit;
+          c.scratch2 = WallSeconds() + limit;
+        }
         json v = ScenarioRunner::DumpValue(c.args[1]);
         if (Matches(v, c.args[2])) return R::Next;
-        if (eng::Time::realtimeD >= c.scratch) {
+        if (eng::Time::realtimeD >= c.scratch && WallSeconds() >= c.scratch2) {
           c.error = "wait-until: " + c.args[1] + " is still " + ValueText(v) + ", not " + c.args[2];
           return R::Fail;
         }
@@ -280,7 +291,7 @@ void ScenarioRunner::BeforeFrame() {
     }
     const Line& line = lines_[pc_];
     auto it = T().commands.find(line.args[0]);
-    Call call{*this, line.args, line.number, ++calls_, scratch_, {}};
+    Call call{*this, line.args, line.number, ++calls_, scratch_, scratch2_, {}};
     Result r = Result::Fail;
     if (it == T().commands.end()) {
       call.error = "unknown command \"" + line.args[0] + "\"";
@@ -293,6 +304,7 @@ void ScenarioRunner::BeforeFrame() {
       }
     }
     scratch_ = call.scratch;
+    scratch2_ = call.scratch2;
     if (r == Result::Wait) return;
     if (r == Result::Fail) {
       failure_ = scriptName_ + ":" + std::to_string(line.number) + ": " +
@@ -305,6 +317,7 @@ void ScenarioRunner::BeforeFrame() {
     ++pc_;
     calls_ = 0;
     scratch_ = 0;
+    scratch2_ = 0;
   }
 }
 

@@ -34,6 +34,7 @@ class ScenarioRunner {
     int line = 0;
     int calls = 0;
     double scratch = 0;
+    double scratch2 = 0;  // a second value kept between calls
     std::string error;
   };
   using CommandFn = std::function<Result(Call&)>;
@@ -98,6 +99,7 @@ class ScenarioRunner {
   size_t pc_ = 0;
   int calls_ = 0;
   double scratch_ = 0;
+  double scratch2_ = 0;
   bool finished_ = false;
   int exitCode_ = 0;
   std::string failure_;

@@ -1,7 +1,10 @@
 // The scenario runner on its own: script checks, waits, settings, and the extension tables.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -116,10 +119,30 @@ TEST_F(Runner, QuitEndsTheScriptEarly) {
   EXPECT_EQ(out, (std::vector<std::string>{"a"}));
 }
 
+// Headless frames run faster than the wall clock: what a script waits for on another thread
+// (a download) must get the limit in wall-clock time too, not only in frames.
+TEST_F(Runner, WaitUntilGivesWorkOnAnotherThreadItsLimitInWallClockTime) {
+  static std::atomic<bool> ready;  // the dump field outlives the test
+  ready = false;
+  ScenarioRunner::RegisterDumpField("ready", [](nlohmann::json& v) { v = ready.load(); });
+  std::thread later([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ready = true;
+  });
+  std::string err;
+  ASSERT_TRUE(runner.LoadText("wait-until ready true 1\n", "s.txt", err)) << err;
+  auto start = std::chrono::steady_clock::now();
+  int rc = Play(1 << 30);  // the wait ends the run, not a frame count
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  later.join();
+  EXPECT_EQ(rc, 0) << runner.FailureText();
+  EXPECT_GE(took, 0.25);
+}
+
 TEST_F(Runner, WaitUntilGivesUpAfterItsLimit) {
   std::string err;
   ASSERT_TRUE(runner.LoadText("wait-until scene Other 0.5\n", "s.txt", err)) << err;
-  EXPECT_EQ(Play(), 1);
+  EXPECT_EQ(Play(1 << 30), 1);  // the limit in frames and in wall-clock time, whichever is later
   EXPECT_EQ(runner.FailureText(), "s.txt:1: wait-until: scene is still Empty, not Other");
 }
 
