@@ -7,25 +7,42 @@
 
 namespace app {
 
-void FrameAllocations::AfterFrame(int frame) {
-  if (frames_ < 2) return;
-  if (frame == frames_ / 2) {
-    from_ = frame;
-    startTotal_ = eng::AllocationCount::Total();
-    startBullet_ = eng::AllocationCount::Bullet();
-  } else if (frame > frames_ / 2 && frame <= frames_) {
+void FrameAllocations::AfterFrame(int frame, bool downloading) {
+  if (frames_ < 2 || frame > frames_) return;
+  const long long total = eng::AllocationCount::Total(), bullet = eng::AllocationCount::Bullet();
+  if (frame > frames_ / 2) {
+    if (downloading || wasDownloading_) {
+      ++downloadFrames_;
+      downloadAllocations_ += total - lastTotal_;
+    } else {
+      ++steadyFrames_;
+      total_ += total - lastTotal_;
+      bullet_ += bullet - lastBullet_;
+    }
     counted_ = frame - from_;
-    total_ = eng::AllocationCount::Total() - startTotal_;
-    bullet_ = eng::AllocationCount::Bullet() - startBullet_;
+  } else {
+    from_ = frame;
   }
+  lastTotal_ = total;
+  lastBullet_ = bullet;
+  wasDownloading_ = downloading;
 }
 
 void FrameAllocations::Report() const {
   if (counted_ <= 0) return;
-  char line[200];
-  std::snprintf(line, sizeof line,
-                "allocations per steady frame: %.3f (frames %d-%d: %lld heap allocations, %lld of them Bullet's)",
-                static_cast<double>(total_) / counted_, from_ + 1, from_ + counted_, total_, bullet_);
+  char line[320];
+  if (steadyFrames_ == 0) {
+    std::snprintf(line, sizeof line,
+                  "allocations per steady frame: none counted (frames %d-%d all had downloads in flight: %lld heap "
+                  "allocations)",
+                  from_ + 1, from_ + counted_, downloadAllocations_);
+  } else {
+    std::snprintf(line, sizeof line,
+                  "allocations per steady frame: %.3f (frames %d-%d: %lld heap allocations, %lld of them Bullet's, in "
+                  "%d steady frames; %lld more in %d frames with downloads in flight)",
+                  static_cast<double>(total_) / steadyFrames_, from_ + 1, from_ + counted_, total_, bullet_,
+                  steadyFrames_, downloadAllocations_, downloadFrames_);
+  }
   eng::Log::Info(line);
 }
 

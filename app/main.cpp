@@ -15,6 +15,7 @@
 #include "app/AdsConfigServer.h"
 #include "app/FrameAllocations.h"
 #include "app/PromoServer.h"
+#include "ads/promotion/IH_VideoAdsManager.h"
 #include "ads/promotion/Utils.h"
 #include "app/Options.h"
 #include "app/ScenarioRunner.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/sdk/SdkConfig.h"
 #include "platform/sdk/firebase/FirebaseMessaging.h"
+#include "platform/net/Http.h"
 #include "platform/net/Reachability.h"
 #include "platform/storage/DataFolder.h"
 
@@ -243,7 +245,8 @@ int main(int argc, char** argv) {
     Engine::Step(dt);
     if (windowed) Window::Swap();
     ++frame;
-    allocations.AfterFrame(frame);
+    allocations.AfterFrame(frame, eng::Http::PendingCount() > 0 ||
+                                      (IH_VideoAdsManager::Instance() && IH_VideoAdsManager::Instance()->catalogueLoading()));
     if (opt.frames >= 0 && frame >= opt.frames) break;
     // In a window --seconds is real time; headless and offscreen it is game time.
     double elapsed = windowed ? std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()

@@ -103,7 +103,7 @@ void BM_LoadSceneVsParse(benchmark::State& state) {
     {
       nlohmann::json doc;
       std::string err;
-      eng::data::ParseJsonText(text, doc, err);  // the path every scene file takes
+      eng::data::ParseLargeJsonText(text, doc, err);  // the path every scene file takes
       ph[0] = std::chrono::steady_clock::now();
       eng::data::SceneBuilder b(eng::AssetDatabase::Main());
       b.AddScene(doc, "assets/scenes/Bench.json", *scene);

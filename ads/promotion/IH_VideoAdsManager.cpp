@@ -59,6 +59,14 @@ eng::Routine IH_VideoAdsManager::StartUp() {
 void IH_VideoAdsManager::FetchVideos() { StartRoutine(DownloadJsonDescriptor()); }
 
 eng::Routine IH_VideoAdsManager::DownloadJsonDescriptor() {
+  // Counted down however the routine ends (returned or stopped); nothing when the manager is gone.
+  struct Loading {
+    eng::Ref<IH_VideoAdsManager> m;
+    explicit Loading(IH_VideoAdsManager* p) : m(p) { ++p->loading_; }
+    ~Loading() {
+      if (IH_VideoAdsManager* p = m.Get()) --p->loading_;
+    }
+  } loading(this);
   std::string url = Utils::ResolveUrl(DescriptorUrl);
   if (url.empty()) {
     eng::Log::Error("CrossPromo: WWW error: no video catalogue address (" + DescriptorUrl + ")");

@@ -46,6 +46,10 @@ class IH_VideoAdsManager : public eng::Component {
   static std::string VideoPath(int index);
   void DeleteDownloadedFiles();
 
+  // True from the catalogue request until its last video is downloaded and tried: boot work
+  // that ends at a wall-clock time (the program's steady-frame count waits for it).
+  bool catalogueLoading() const { return loading_ > 0; }
+
   // What the start-up did, for the dump: "waiting", "placements fetching", "in-house off".
   const std::string& startUpState() const { return state_; }
 
@@ -53,4 +57,5 @@ class IH_VideoAdsManager : public eng::Component {
   eng::Routine StartUp();
   std::string state_ = "not started";
   eng::Ref<eng::VideoPlayer> probe_;
+  int loading_ = 0;
 };

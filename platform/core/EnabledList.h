@@ -15,6 +15,9 @@ class EnabledList {
   // Adds `item` at the end unless it is listed already.
   void Add(T* item) {
     if (!item || index_.count(item)) return;
+    // Close up the holes before the list would grow: a list nobody reads (a headless run's
+    // outlines) would otherwise grow with every enable and take a new block at each new high.
+    if (holes_ && items_.size() == items_.capacity()) Compact();
     if (spare_.empty()) {
       index_.emplace(item, items_.size());
     } else {

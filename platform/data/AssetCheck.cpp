@@ -55,7 +55,7 @@ std::vector<std::string> CheckAssets(const std::string& root) {
     if (f->ext != "json") continue;
     std::string shown = AssetDatabase::DisplayPath(f->path);
     nlohmann::json doc;
-    if (!ReadJsonFile(f->fullPath, doc, err)) {
+    if (!ReadLargeJsonFile(f->fullPath, doc, err)) {
       out.push_back(shown + ": " + err);
       continue;
     }

@@ -315,7 +315,7 @@ std::shared_ptr<Asset> AssetDatabase::LoadFile(const AssetFile& f, const std::ty
 
 std::shared_ptr<Asset> AssetDatabase::LoadJsonAsset(const AssetFile& f, const std::type_info& want, std::string& error) {
   Json doc;
-  if (!data::ReadJsonFile(f.fullPath, doc, error)) return nullptr;
+  if (!data::ReadLargeJsonFile(f.fullPath, doc, error)) return nullptr;
   if (Under(f.path, "templates")) {
     if (!doc.is_object()) {
       error = "a template must be one object description, not " + data::JsonTypeName(doc);

@@ -18,4 +18,12 @@ bool ReadJsonFile(const std::string& fullPath, nlohmann::json& out, std::string&
 // Parses `text`; same errors.
 bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error);
 
+// The same for large files (scenes, templates): the same value and the same errors, read with
+// simdjson, which takes a tenth of the time of the usual parse (half of a 10,000-object scene's
+// load was the parse). Text that simdjson rejects, or that holds a \u escape of a surrogate (which
+// the two libraries judge differently), is parsed the usual way, so errors read as before. One
+// difference: "-0" reads as the unsigned number 0 rather than the signed one.
+bool ParseLargeJsonText(const std::string& text, nlohmann::json& out, std::string& error);
+bool ReadLargeJsonFile(const std::string& fullPath, nlohmann::json& out, std::string& error);
+
 }  // namespace eng::data

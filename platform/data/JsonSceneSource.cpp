@@ -30,7 +30,7 @@ std::shared_ptr<PreparedScene> JsonSceneSource::Prepare(const std::string& name,
   p->name = name;
   p->path = f->path;
   p->file = AssetDatabase::DisplayPath(f->path);
-  if (!ReadJsonFile(f->fullPath, p->doc, err)) {
+  if (!ReadLargeJsonFile(f->fullPath, p->doc, err)) {
     error = p->file + ": " + err;
     return nullptr;
   }

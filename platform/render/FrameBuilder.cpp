@@ -223,12 +223,19 @@ void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQu
     if (!(mask & o.layerBit)) continue;
     if (o.renderer->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
     if (!InFrustum(v.viewProj, o.wmin, o.wmax)) continue;
-    float dist = (((o.wmin + o.wmax) * 0.5f) - v.position).SqrMagnitude();
+    const Vector3 c = v.position;
+    const float centre = (((o.wmin + o.wmax) * 0.5f) - c).SqrMagnitude();
+    // Opaque surfaces go by their farthest corner: a floor or wall around the camera has a near
+    // centre but lies behind what stands in the room, and drawn first it would be shaded in full
+    // and then painted over (half again as many shaded pixels in the job scenes).
+    const Vector3 far{std::max(std::fabs(o.wmin.x - c.x), std::fabs(o.wmax.x - c.x)),
+                      std::max(std::fabs(o.wmin.y - c.y), std::fabs(o.wmax.y - c.y)),
+                      std::max(std::fabs(o.wmin.z - c.z), std::fabs(o.wmax.z - c.z))};
+    const float farthest = far.SqrMagnitude();
     for (int s = 0; s < o.mesh->subMeshCount(); ++s) {
       Material* mat = o.renderer->MaterialFor(s);
-      DrawItem it{i, s, mat, dist};
-      if (mat->renderMode == MaterialRenderMode::Transparent) v.transparent.push_back(it);
-      else v.opaque.push_back(it);
+      if (mat->renderMode == MaterialRenderMode::Transparent) v.transparent.push_back({i, s, mat, centre});
+      else v.opaque.push_back({i, s, mat, farthest});
     }
   }
   // Near to far: software rasterisers reject hidden pixels before shading them, and fill

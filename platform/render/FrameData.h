@@ -36,7 +36,9 @@ struct DrawItem {
   uint32_t object = 0;  // index into FrameData::objects
   int submesh = 0;
   Material* material = nullptr;
-  float sortKey = 0;  // squared distance from the camera to the centre of the bounds
+  // Squared distance from the camera: to the farthest corner of the world bounds for opaque
+  // items (occluders first), to their centre for transparent ones.
+  float sortKey = 0;
 };
 
 struct OutlineItem {
@@ -72,7 +74,7 @@ struct CameraView {
   Color backgroundColor;
   Matrix4x4 view, proj, viewProj;
   Vector3 position;
-  std::vector<DrawItem> opaque;       // near to far, then by material
+  std::vector<DrawItem> opaque;       // near to far (farthest corner), then by material
   std::vector<DrawItem> transparent;  // far to near
   std::vector<OutlineItem> outlines;
   PointLightData points[4];  // the nearest lit point lights

@@ -1,5 +1,6 @@
 // `--frames N --dev-logs` ends with the heap allocations per steady frame (the second half of
-// the run), counted by the program itself; without --dev-logs the line is not written.
+// the run, frames with boot downloads in flight counted apart), counted by the program itself;
+// without --dev-logs the line is not written.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -23,19 +24,55 @@ std::string RunProgram(const std::string& args) {
   return out;
 }
 
-TEST(FrameAllocations, ASteadyHouseFrameIsCountedAndAllocatesNothingWorthMentioning) {
-  std::string dir = gametest::FreshDataDir("frame_allocations");
-  std::string out = RunProgram("--headless --scene House_1 --frames 1200 --dev-logs --data-dir " + dir);
+struct Counted {
+  bool found = false;
+  double perFrame = 0;
+  long long total = 0, bullet = 0, more = 0;
+  int steady = 0, downloading = 0;
+};
+
+Counted ReadLine(const std::string& out) {
+  Counted c;
   std::smatch m;
   const std::regex line(
-      R"(allocations per steady frame: ([0-9]+\.[0-9]{3}) \(frames 601-1200: ([0-9]+) heap allocations, ([0-9]+) of them Bullet's\))");
-  ASSERT_TRUE(std::regex_search(out, m, line)) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
-  const long long total = std::stoll(m[2].str()), bullet = std::stoll(m[3].str());
-  EXPECT_LE(bullet, total);
-  EXPECT_NEAR(std::stod(m[1].str()), static_cast<double>(total) / 600, 0.001);
+      R"(allocations per steady frame: ([0-9]+\.[0-9]{3}) \(frames 601-1200: ([0-9]+) heap allocations, ([0-9]+) of them Bullet's, in ([0-9]+) steady frames; ([0-9]+) more in ([0-9]+) frames with downloads in flight\))");
+  if (!std::regex_search(out, m, line)) return c;
+  c.found = true;
+  c.perFrame = std::stod(m[1].str());
+  c.total = std::stoll(m[2].str());
+  c.bullet = std::stoll(m[3].str());
+  c.steady = std::stoi(m[4].str());
+  c.more = std::stoll(m[5].str());
+  c.downloading = std::stoi(m[6].str());
+  return c;
+}
+
+TEST(FrameAllocations, ASteadyHouseFrameIsCountedAndAllocatesNothingWorthMentioning) {
+  std::string dir = gametest::FreshDataDir("frame_allocations");
+  // Without in-house ads nothing is downloaded once the scene is up: every counted frame is steady.
+  std::string out = RunProgram("--headless --scene House_1 --frames 1200 --dev-logs --promo none --data-dir " + dir);
+  Counted c = ReadLine(out);
+  ASSERT_TRUE(c.found) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  EXPECT_EQ(c.steady + c.downloading, 600);
+  EXPECT_GE(c.steady, 300);
+  EXPECT_LE(c.bullet, c.total);
+  EXPECT_NEAR(c.perFrame, static_cast<double>(c.total) / c.steady, 0.001);
   // Standing in the level allocates nothing per frame once warm; on a loaded machine wall-clock
   // timers (ads, services) may fall into the counted half, so the bound is one per frame.
-  EXPECT_LT(total, 600) << m[0].str();
+  EXPECT_LT(c.total, c.steady);
+
+  // With in-house ads their downloads may still run in the counted half (a headless run is
+  // faster than the network): those frames are counted apart, or the line says none was steady.
+  std::string promo = RunProgram("--headless --scene House_1 --frames 1200 --dev-logs --data-dir " + dir);
+  Counted p = ReadLine(promo);
+  if (p.found) {
+    EXPECT_EQ(p.steady + p.downloading, 600);
+    EXPECT_LT(p.total, p.steady);
+  } else {
+    EXPECT_NE(promo.find("allocations per steady frame: none counted (frames 601-1200 all had downloads in flight"),
+              std::string::npos)
+        << promo.substr(promo.size() > 3000 ? promo.size() - 3000 : 0);
+  }
 
   std::string quiet = RunProgram("--headless --scene House_1 --frames 40 --data-dir " + dir);
   EXPECT_EQ(quiet.find("allocations per steady frame"), std::string::npos);

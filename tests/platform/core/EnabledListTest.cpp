@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/core/AllocationCount.h"
 #include "platform/core/EnabledList.h"
 
 namespace {
@@ -40,6 +41,32 @@ TEST(EnabledList, KeepsEnableOrderThroughRemovalsAndReAdds) {
   l.Remove(&items[2]);
   EXPECT_TRUE(l.empty());
   EXPECT_TRUE(l.items().empty());
+}
+
+// Nobody reads the list (a headless run's outlines): switching items on and off for ever must
+// neither grow it nor allocate once it has held its most items, and order and lookups stay right.
+TEST(EnabledList, UnreadListSwitchedOnAndOffStopsAllocating) {
+  std::vector<Item> items(40);
+  for (int i = 0; i < 40; ++i) items[i].id = i;
+  eng::EnabledList<Item> l;
+  for (int i = 0; i < 8; ++i) l.Add(&items[i]);
+  auto toggle = [&](int round) {
+    Item* a = &items[8 + round % 32];
+    l.Add(a);
+    l.Remove(a);
+    l.Remove(&items[round % 8]);
+    l.Add(&items[round % 8]);
+  };
+  for (int r = 0; r < 64; ++r) toggle(r);
+  const int64_t before = eng::AllocationCount::Total();
+  for (int r = 64; r < 5000; ++r) toggle(r);
+  EXPECT_EQ(eng::AllocationCount::Total() - before, 0);
+  EXPECT_EQ(l.size(), 8u);
+  // Items re-added last in the order of the last eight rounds (4992..4999 % 8 = 0..7).
+  EXPECT_EQ(Ids(l), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  l.Remove(&items[3]);
+  EXPECT_FALSE(l.Contains(&items[3]));
+  EXPECT_EQ(Ids(l), (std::vector<int>{0, 1, 2, 4, 5, 6, 7}));
 }
 
 }  // namespace

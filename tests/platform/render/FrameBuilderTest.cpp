@@ -124,8 +124,30 @@ TEST_F(FrameBuilderTest, OpaqueNearToFarTransparentFarToNear) {
   const CameraView& v = ViewOf(cam);
   EXPECT_EQ(Names(v.opaque), (std::vector<std::string>{"Near", "Mid", "Far"}));
   EXPECT_EQ(Names(v.transparent), (std::vector<std::string>{"GlassFar", "GlassMid", "GlassNear"}));
-  // Sort keys are squared distances to the bounds' centre.
-  EXPECT_NEAR(v.opaque[0].sortKey, 0.25f + 25, 1e-3f);
+  // Opaque keys are squared distances to the bounds' farthest corner, transparent ones to the
+  // centre.
+  EXPECT_NEAR(v.opaque[0].sortKey, 1 + 0.25f + 5.5f * 5.5f, 1e-3f);
+  EXPECT_NEAR(v.transparent[2].sortKey, 1 + 36, 1e-3f);
+}
+
+// A floor under the camera has a nearer centre than what stands on it but lies behind it: drawn
+// first, every pixel of it the box covers would be shaded twice. Transparent surfaces still go
+// by their centres (a pane in front of a large one blends over it).
+TEST_F(FrameBuilderTest, OpaqueOccludersComeBeforeTheFloorAndWallsAroundThem) {
+  Camera* cam = MakeCamera("Cam");
+  MeshRenderer* floor = MakeBox("Floor", {0, -1, 8});
+  floor->transform()->SetLocalScale({20, 0.2f, 20});
+  MeshRenderer* wall = MakeBox("Wall", {0, 0, 18.5f});
+  wall->transform()->SetLocalScale({20, 6, 0.2f});
+  MakeBox("Box", {0, 0, 9});
+  MakeBox("Chair", {1.5f, -0.4f, 6});
+  MeshRenderer* bigGlass = MakeBox("BigGlass", {0, 0, 7}, glass_);
+  bigGlass->transform()->SetLocalScale({20, 6, 0.1f});
+  MakeBox("SmallGlass", {0, 0, 8.5f}, glass_);
+  Build();
+  const CameraView& v = ViewOf(cam);
+  EXPECT_EQ(Names(v.opaque), (std::vector<std::string>{"Chair", "Box", "Floor", "Wall"}));
+  EXPECT_EQ(Names(v.transparent), (std::vector<std::string>{"SmallGlass", "BigGlass"}));
 }
 
 TEST_F(FrameBuilderTest, CamerasRenderTargetsFirstThenScreenInDepthOrder) {

@@ -21,8 +21,6 @@ using namespace rendertest;
 
 namespace {
 
-RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
-
 // A UI element at pixel rectangle (x, y, w, h) of an overlay canvas, top-left origin.
 GameObject* UiRect(GameObject* canvas, const char* name, float x, float y, float w, float h) {
   GameObject* go = GameObject::CreateWith<RectTransform>(name);
