@@ -39,6 +39,7 @@ struct DrawItem {
   // Squared distance from the camera: to the farthest corner of the world bounds for opaque
   // items (occluders first), to their centre for transparent ones.
   float sortKey = 0;
+  uint8_t pointLights = 0;  // bit i: the view's point light i reaches the object's bounds
 };
 
 struct OutlineItem {
@@ -64,6 +65,11 @@ struct ShadowView {
   // Views with the same version (not 0) have the same map, texel for texel: a back-end that
   // still holds it need not draw it again. FrameBuilder::Build sets it; 0 means draw it.
   uint64_t version = 0;
+  // When not 0: the map of that version, with the texels of `dirty` (x0, y0, x1, y1; x1 and y1
+  // past the end) cleared and `dirtyCasters` drawn into them, is this one.
+  uint64_t updates = 0;
+  int dirty[4] = {0, 0, 0, 0};
+  std::vector<uint32_t> dirtyCasters;
 };
 
 struct CameraView {
