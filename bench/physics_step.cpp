@@ -1,13 +1,26 @@
-// One physics step of a scene with 500 moving bodies and 50 trigger volumes, through our layer
-// (transform sync in and out, trigger contact tests and callbacks), and Bullet's own step of
-// the same bodies and the same 50 trigger volumes (no-contact-response objects, their overlaps
-// read from the dispatcher's manifolds as a bare Bullet game would) as a reference.
-// Reported: microseconds per step.
+// One physics step through our layer (transform sync in and out, trigger tests and callbacks)
+// against a bare Bullet world holding the same bodies and the same 50 trigger volumes, built as a
+// mirror of ours (same shapes, poses, masses, friction, damping, sleep thresholds, pool sizes).
+// Both worlds live side by side and are stepped alternately in the same benchmark, each side timed
+// on its own clocks (wall and thread processor time). Scenes:
+// - Pile500: 500 bodies falling onto a floor through 50 triggers, rebuilt every 100 steps (all
+//   awake, most of the cost is Bullet's contacts).
+// - House: a level at rest: floor, walls, 100 pieces of furniture, 300 pieces of trash asleep on
+//   the floor, 50 trigger volumes over them, and one kinematic mover (the player) walking a circle
+//   through the volumes. Most pairs cannot change from one step to the next.
+// - Pile2000: 2,000 bodies falling into a walled pit (pool sizes and heap allocations per step).
+// Reported: microseconds per step on each side, their ratio (`x_bare_bullet`, goal at most 1.0),
+// trigger pairs on each side, heap allocations per step on each side once warm.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <LinearMath/btPoolAllocator.h>
+
 #include <chrono>
-#include <cstdlib>
+#include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -25,9 +38,8 @@ namespace {
 
 using namespace eng;
 
-constexpr int kBodies = 500;
 constexpr int kTriggers = 50;
-constexpr int kStepsPerScene = 100;  // two seconds: every body is still awake and moving
+double g_triggerTests = 0;  // trigger pairs tested geometrically, summed over our timed steps
 
 struct TriggerCounter : Component {
   long events = 0;
@@ -36,161 +48,391 @@ struct TriggerCounter : Component {
   void OnTriggerExit(Collider*) override { ++events; }
 };
 
-Vector3 BodyStart(int i) {
+double CpuUs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// What one side of a benchmark spent.
+struct Side {
+  double wallUs = 0, cpuUs = 0;
+  long steps = 0;
+  double pairs = 0;
+  long counted = 0;
+  long long allocs = 0, bulletAllocs = 0, bulletRequests = 0;
+
+  template <class F>
+  void Run(bool count, F&& step) {
+    if (count) alloccount::Start();
+    double c0 = CpuUs();
+    auto t0 = std::chrono::steady_clock::now();
+    pairs += static_cast<double>(step());
+    wallUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    cpuUs += CpuUs() - c0;
+    if (count) {
+      allocs += alloccount::Stop();
+      bulletAllocs += alloccount::bulletAllocations;
+      bulletRequests += alloccount::bulletRequests;
+      ++counted;
+    }
+    ++steps;
+  }
+};
+
+void Report(benchmark::State& state, const Side& ours, const Side& bare) {
+  auto per = [](double v, long n) { return n ? v / static_cast<double>(n) : 0.0; };
+  state.counters["us_per_step"] = per(ours.wallUs, ours.steps);
+  state.counters["cpu_us_per_step"] = per(ours.cpuUs, ours.steps);
+  state.counters["bare_us_per_step"] = per(bare.wallUs, bare.steps);
+  state.counters["bare_cpu_us_per_step"] = per(bare.cpuUs, bare.steps);
+  if (bare.wallUs > 0) state.counters["x_bare_bullet"] = ours.wallUs / bare.wallUs;
+  if (bare.cpuUs > 0) state.counters["x_bare_bullet_cpu"] = ours.cpuUs / bare.cpuUs;
+  state.counters["trigger_pairs"] = per(ours.pairs, ours.steps);
+  state.counters["trigger_tests_per_step"] = per(g_triggerTests, ours.steps);
+  g_triggerTests = 0;
+  state.counters["bare_trigger_pairs"] = per(bare.pairs, bare.steps);
+  if (ours.counted) {
+    state.counters["allocs_per_step"] = per(static_cast<double>(ours.allocs), ours.counted);
+    state.counters["bullet_allocs"] = static_cast<double>(ours.bulletAllocs);
+    state.counters["bullet_requests_per_step"] = per(static_cast<double>(ours.bulletRequests), ours.counted);
+  }
+  if (bare.counted) {
+    state.counters["bare_allocs_per_step"] = per(static_cast<double>(bare.allocs), bare.counted);
+    state.counters["bare_bullet_allocs"] = static_cast<double>(bare.bulletAllocs);
+  }
+}
+
+// A bare Bullet world with a copy of every object of ours: a bare game's step, reading trigger
+// overlaps from the dispatcher's manifolds. Static objects and triggers are tested in the first
+// step, then put to sleep as Bullet does with static bodies, so pairs of sleeping objects are not
+// tested again (their manifolds keep the overlaps).
+struct BareWorld {
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  std::vector<btCollisionObject*> statics;
+  std::unordered_map<const btCollisionObject*, btCollisionObject*> twin;
+  int steps = 0;
+
+  BareWorld() {
+    btDiscreteDynamicsWorld* src = PhysicsWorld::Get().world();
+    auto* srcConfig =
+        static_cast<btDefaultCollisionConfiguration*>(static_cast<btCollisionDispatcher*>(src->getDispatcher())
+                                                          ->getCollisionConfiguration());
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = srcConfig->getPersistentManifoldPool()->getMaxCount();
+    info.m_defaultMaxCollisionAlgorithmPoolSize = srcConfig->getCollisionAlgorithmPool()->getMaxCount();
+    config = std::make_unique<btDefaultCollisionConfiguration>(info);
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world->setGravity(src->getGravity());
+    // Our world's settings: contact order independent of heap addresses, and boxes recomputed only
+    // for objects that move.
+    world->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    world->setForceUpdateAllAabbs(false);
+    const auto& arr = src->getCollisionObjectArray();
+    for (int i = 0; i < arr.size(); ++i) {
+      const btCollisionObject* o = arr[i];
+      if (const btRigidBody* rb = btRigidBody::upcast(o)) {
+        btVector3 inv = rb->getInvInertiaDiagLocal();
+        btVector3 inertia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0);
+        btScalar mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
+        btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, const_cast<btCollisionShape*>(rb->getCollisionShape()),
+                                                    inertia);
+        ci.m_startWorldTransform = rb->getWorldTransform();
+        ci.m_friction = rb->getFriction();
+        ci.m_restitution = rb->getRestitution();
+        ci.m_linearDamping = rb->getLinearDamping();
+        ci.m_angularDamping = rb->getAngularDamping();
+        ci.m_linearSleepingThreshold = rb->getLinearSleepingThreshold();
+        ci.m_angularSleepingThreshold = rb->getAngularSleepingThreshold();
+        auto b = std::make_unique<btRigidBody>(ci);
+        b->setCollisionFlags(rb->getCollisionFlags());
+        b->setFlags(rb->getFlags());
+        b->setGravity(rb->getGravity());
+        b->setLinearFactor(rb->getLinearFactor());
+        b->setAngularFactor(rb->getAngularFactor());
+        b->setCcdMotionThreshold(rb->getCcdMotionThreshold());
+        b->setCcdSweptSphereRadius(rb->getCcdSweptSphereRadius());
+        world->addRigidBody(b.get());
+        if (b->isKinematicObject()) b->setActivationState(DISABLE_DEACTIVATION);
+        twin[o] = b.get();
+        objects.push_back(std::move(b));
+      } else {
+        auto c = std::make_unique<btCollisionObject>();
+        c->setCollisionShape(const_cast<btCollisionShape*>(o->getCollisionShape()));
+        c->setWorldTransform(o->getWorldTransform());
+        c->setCollisionFlags(o->getCollisionFlags());
+        c->setFriction(o->getFriction());
+        c->setRestitution(o->getRestitution());
+        bool trigger = (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+        if (trigger)
+          world->addCollisionObject(c.get(), btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+        else
+          world->addCollisionObject(c.get(), btBroadphaseProxy::StaticFilter,
+                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        statics.push_back(c.get());
+        twin[o] = c.get();
+        objects.push_back(std::move(c));
+      }
+    }
+  }
+  ~BareWorld() {
+    for (auto& o : objects) {
+      if (auto* rb = btRigidBody::upcast(o.get()))
+        world->removeRigidBody(rb);
+      else
+        world->removeCollisionObject(o.get());
+    }
+  }
+  static bool IsTrigger(const btCollisionObject* o) {
+    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+  }
+  // One step; the trigger overlaps a bare game learns from the manifolds.
+  size_t Step() {
+    world->stepSimulation(Time::fixedDeltaTime, 0, Time::fixedDeltaTime);
+    if (++steps == 1)
+      for (btCollisionObject* s : statics) s->forceActivationState(ISLAND_SLEEPING);
+    size_t overlaps = 0;
+    int n = dispatcher->getNumManifolds();
+    for (int m = 0; m < n; ++m) {
+      btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
+      if (pm->getNumContacts() > 0 && (IsTrigger(pm->getBody0()) || IsTrigger(pm->getBody1()))) ++overlaps;
+    }
+    return overlaps;
+  }
+};
+
+GameObject* Box(const char* name, Vector3 pos, Vector3 size) {
+  GameObject* g = GameObject::Create(name);
+  g->transform()->SetPosition(pos);
+  g->AddComponent<BoxCollider>()->size = size;
+  return g;
+}
+
+void AddTriggers(Vector3 (*pos)(int), Vector3 size) {
+  for (int i = 0; i < kTriggers; ++i) {
+    GameObject* t = GameObject::Create("Volume");
+    t->transform()->SetPosition(pos(i));
+    auto* c = t->AddComponent<BoxCollider>();
+    c->size = size;
+    c->isTrigger = true;
+    t->AddComponent<TriggerCounter>();
+  }
+}
+
+void NewScene() {
+  Engine::Shutdown();
+  SceneManager::CreateEmptyScene("StepBench");
+  Physics::Install();
+}
+
+size_t OurStep() {
+  Physics::Simulate(Time::fixedDeltaTime);
+  g_triggerTests += static_cast<double>(PhysicsWorld::Get().triggerTestsLastStep());
+  return PhysicsWorld::Get().triggerPairCount();
+}
+
+// [SECTION] Pile500: every body awake and falling.
+
+constexpr int kPileBodies = 500;
+constexpr int kStepsPerPile = 100;  // two seconds: every body is still awake and moving
+
+Vector3 PileStart(int i) {
   int layer = i / 100, k = i % 100;
   return {(k % 10) * 1.1f - 5 + (layer % 2) * 0.3f, 1.0f + layer * 1.2f, (k / 10) * 1.1f - 5};
 }
 
-Vector3 TriggerPos(int i) { return {(i % 10) * 1.2f - 6, 0.5f + (i / 10) * 0.8f, (i / 10) * 2.0f - 5}; }
+Vector3 PileTrigger(int i) { return {(i % 10) * 1.2f - 6, 0.5f + (i / 10) * 0.8f, (i / 10) * 2.0f - 5}; }
 
-std::vector<TriggerCounter*> BuildScene() {
-  Engine::Shutdown();
-  SceneManager::CreateEmptyScene("StepBench");
-  Physics::Install();
-  GameObject* floor = GameObject::Create("Floor");
-  floor->transform()->SetPosition({0, -0.5f, 0});
-  floor->AddComponent<BoxCollider>()->size = {40, 1, 40};
-  for (int i = 0; i < kBodies; ++i) {
+void BuildPile(int bodies, Vector3 (*start)(int), float pit) {
+  NewScene();
+  Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+  if (pit > 0) {
+    for (int s = -1; s <= 1; s += 2) {
+      Box("Wall", {s * (pit + 0.5f), 10, 0}, {1, 20, 2 * pit + 2});
+      Box("Wall", {0, 10, s * (pit + 0.5f)}, {2 * pit + 2, 20, 1});
+    }
+  }
+  for (int i = 0; i < bodies; ++i) {
     GameObject* g = GameObject::Create("Body");
-    g->transform()->SetPosition(BodyStart(i));
+    g->transform()->SetPosition(start(i));
     if (i % 2)
       g->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
     else
       g->AddComponent<SphereCollider>()->radius = 0.3f;
     g->AddComponent<Rigidbody>();
   }
-  std::vector<TriggerCounter*> counters;
-  for (int i = 0; i < kTriggers; ++i) {
-    GameObject* t = GameObject::Create("Volume");
-    t->transform()->SetPosition(TriggerPos(i));
-    auto* c = t->AddComponent<BoxCollider>();
-    c->size = {1.5f, 1, 1.5f};
-    c->isTrigger = true;
-    counters.push_back(t->AddComponent<TriggerCounter>());
-  }
-  return counters;
+  AddTriggers(PileTrigger, {1.5f, 1, 1.5f});
+  PhysicsWorld::Get().Prepare();
 }
 
-double g_bareUs = 0;
-
-void BM_PhysicsStep500Bodies50Triggers(benchmark::State& state) {
-  auto counters = BuildScene();
-  int step = 0;
-  double total = 0;
-  long events = 0;
-  size_t pairs = 0, counted = 0;
-  long long allocs = 0;
+void BM_StepPile500(benchmark::State& state) {
+  Side ours, bare;
+  std::unique_ptr<BareWorld> mirror;
+  int step = kStepsPerPile;
+  long round = 0;
   for (auto _ : state) {
-    if (step == kStepsPerScene) {
+    if (step == kStepsPerPile) {
       state.PauseTiming();
-      for (auto* c : counters) events += c->events;
-      counters = BuildScene();
+      mirror.reset();
+      BuildPile(kPileBodies, PileStart, 0);
+      mirror = std::make_unique<BareWorld>();
       step = 0;
       state.ResumeTiming();
     }
-    // Allocations are counted in the second second of each scene: a new world grows its arrays
-    // during the first steps.
-    const bool count = step >= kStepsPerScene / 2;
-    if (count) alloccount::Start();
-    auto t0 = std::chrono::steady_clock::now();
-    Physics::Simulate(Time::fixedDeltaTime);
-    total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-    if (count) allocs += alloccount::Stop();
-    counted += count;
-    pairs += PhysicsWorld::Get().triggerPairCount();
+    // Allocations in the second second of each scene: a new world grows its arrays first.
+    const bool count = step >= kStepsPerPile / 2;
+    if (++round % 2) {
+      ours.Run(count, OurStep);
+      bare.Run(count, [&] { return mirror->Step(); });
+    } else {
+      bare.Run(count, [&] { return mirror->Step(); });
+      ours.Run(count, OurStep);
+    }
     ++step;
   }
-  for (auto* c : counters) events += c->events;
-  double us = total / static_cast<double>(state.iterations());
-  state.counters["us_per_step"] = us;
-  state.counters["trigger_pairs"] = static_cast<double>(pairs) / static_cast<double>(state.iterations());
-  state.counters["callbacks_per_step"] = static_cast<double>(events) / static_cast<double>(state.iterations());
-  if (g_bareUs > 0) state.counters["x_bare_bullet"] = us / g_bareUs;
-  if (counted) state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(counted);
+  Report(state, ours, bare);
+  mirror.reset();
   Engine::Shutdown();
 }
 
-// The same bodies and trigger volumes in a bare Bullet world: no transforms, no callbacks.
-void BM_BareBulletStep500Bodies50Triggers(benchmark::State& state) {
-  auto config = std::make_unique<btDefaultCollisionConfiguration>();
-  auto dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-  auto broadphase = std::make_unique<btDbvtBroadphase>();
-  auto solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  auto world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
-  world->setGravity(btVector3(0, -9.81f, 0));
-  btBoxShape floorShape(btVector3(20, 0.5f, 20)), box(btVector3(0.25f, 0.25f, 0.25f));
-  btSphereShape ball(0.3f);
-  btRigidBody floor(0, nullptr, &floorShape);
-  floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-  world->addRigidBody(&floor);
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  for (int i = 0; i < kBodies; ++i) {
-    btCollisionShape* s = (i % 2) ? static_cast<btCollisionShape*>(&box) : &ball;
-    btVector3 inertia;
-    s->calculateLocalInertia(1, inertia);
-    bodies.push_back(std::make_unique<btRigidBody>(1, nullptr, s, inertia));
-    world->addRigidBody(bodies.back().get());
+// [SECTION] House: a level at rest with one walker.
+
+constexpr int kWarmSteps = 150;  // three seconds: the trash has settled and sleeps
+
+Vector3 HouseTrigger(int i) { return {(i % 10) * 2.0f - 9, 0.6f, (i / 10) * 4.0f - 8 + (i % 2) * 1.1f}; }
+
+Vector3 WalkerAt(long step) {
+  float a = static_cast<float>(step) * Time::fixedDeltaTime * 0.3f;
+  return {7 * std::cos(a), 1.3f, 7 * std::sin(a)};
+}
+
+Rigidbody* BuildHouse() {
+  NewScene();
+  Box("Floor", {0, -0.5f, 0}, {24, 1, 24});
+  for (int s = -1; s <= 1; s += 2) {
+    Box("Wall", {s * 12.0f, 1.5f, 0}, {0.2f, 3, 24});
+    Box("Wall", {0, 1.5f, s * 12.0f}, {24, 3, 0.2f});
   }
-  btBoxShape triggerShape(btVector3(0.75f, 0.5f, 0.75f));
-  std::vector<std::unique_ptr<btCollisionObject>> triggers;
-  for (int i = 0; i < kTriggers; ++i) {
-    Vector3 p = TriggerPos(i);
-    auto t = std::make_unique<btCollisionObject>();
-    t->setCollisionShape(&triggerShape);
-    t->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-    t->setCollisionFlags(t->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                         btCollisionObject::CF_STATIC_OBJECT);
-    world->addCollisionObject(t.get(), btBroadphaseProxy::SensorTrigger,
-                              btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::StaticFilter);
-    triggers.push_back(std::move(t));
-  }
-  auto isTrigger = [&](const btCollisionObject* o) {
-    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-  };
-  auto reset = [&] {
-    for (int i = 0; i < kBodies; ++i) {
-      Vector3 p = BodyStart(i);
-      btRigidBody* b = bodies[i].get();
-      b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
-      b->setInterpolationWorldTransform(b->getWorldTransform());
-      b->setLinearVelocity(btVector3(0, 0, 0));
-      b->setAngularVelocity(btVector3(0, 0, 0));
-      b->activate(true);
-      world->updateSingleAabb(b);
+  // Furniture on a 2.2 m grid; trash in the aisles between, each piece on its own.
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) {
+      float w = 0.8f + 0.08f * static_cast<float>((i * 7 + j * 3) % 10), h = 0.5f + 0.07f * static_cast<float>((i + j * 5) % 10);
+      Box("Furniture", {i * 2.2f - 9.9f, h / 2, j * 2.2f - 9.9f}, {w, h, w});
+      for (int k = 0; k < 3; ++k) {
+        GameObject* g = GameObject::Create("Trash");
+        g->transform()->SetPosition({i * 2.2f - 8.8f + (k - 1) * 0.4f, 0.15f, j * 2.2f - 8.8f});
+        if ((i + j + k) % 2)
+          g->AddComponent<BoxCollider>()->size = {0.3f, 0.3f, 0.3f};
+        else
+          g->AddComponent<SphereCollider>()->radius = 0.15f;
+        g->AddComponent<Rigidbody>();
+      }
     }
+  AddTriggers(HouseTrigger, {1.5f, 1.2f, 1.5f});
+  GameObject* walker = Box("Walker", WalkerAt(0), {0.6f, 1.6f, 0.6f});
+  auto* rb = walker->AddComponent<Rigidbody>();
+  rb->isKinematic = true;
+  PhysicsWorld::Get().Prepare();
+  return rb;
+}
+
+void BM_StepHouse(benchmark::State& state) {
+  Side ours, bare;
+  Rigidbody* walker = BuildHouse();
+  BareWorld mirror;
+  auto* bareWalker = static_cast<btRigidBody*>(mirror.twin.at(PhysicsWorld::StateOf(walker).body.get()));
+  long step = 0;
+  auto ourStep = [&] {
+    walker->MovePosition(WalkerAt(step + 1));
+    return OurStep();
   };
-  reset();
-  int step = 0;
-  double total = 0;
-  size_t overlaps = 0;
+  auto bareStep = [&] {
+    Vector3 p = WalkerAt(step + 1);
+    bareWalker->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+    return mirror.Step();
+  };
+  for (; step < kWarmSteps; ++step) {
+    ourStep();
+    bareStep();
+  }
+  g_triggerTests = 0;
   for (auto _ : state) {
-    if (step == kStepsPerScene) {
+    if (step % 2) {
+      ours.Run(true, ourStep);
+      bare.Run(true, bareStep);
+    } else {
+      bare.Run(true, bareStep);
+      ours.Run(true, ourStep);
+    }
+    ++step;
+  }
+  Report(state, ours, bare);
+  int awake = 0;
+  for (const auto& o : mirror.objects)
+    if (auto* rb = btRigidBody::upcast(o.get())) awake += rb->isActive() && !rb->isStaticOrKinematicObject();
+  state.counters["bare_awake_bodies"] = awake;
+}
+
+// [SECTION] Pile2000: contact and algorithm pools.
+
+constexpr int kBigPile = 2000;
+constexpr int kBigWarm = 100;
+constexpr int kBigSteps = 100;
+
+Vector3 BigPileStart(int i) {
+  int layer = i / 144, k = i % 144;
+  return {(k % 12) * 0.62f - 3.4f + (layer % 2) * 0.15f, 0.5f + layer * 0.7f, (k / 12) * 0.62f - 3.4f};
+}
+
+void BM_StepPile2000(benchmark::State& state) {
+  Side ours, bare;
+  std::unique_ptr<BareWorld> mirror;
+  int step = kBigSteps;
+  for (auto _ : state) {
+    if (step == kBigSteps) {
       state.PauseTiming();
-      reset();
+      mirror.reset();
+      BuildPile(kBigPile, BigPileStart, 4);
+      mirror = std::make_unique<BareWorld>();
+      for (int i = 0; i < kBigWarm; ++i) {
+        Physics::Simulate(Time::fixedDeltaTime);
+        mirror->Step();
+      }
       step = 0;
       state.ResumeTiming();
     }
-    auto t0 = std::chrono::steady_clock::now();
-    world->stepSimulation(Time::fixedDeltaTime, 0, Time::fixedDeltaTime);
-    // The overlaps a trigger user needs, from the narrowphase's manifolds.
-    int n = dispatcher->getNumManifolds();
-    for (int m = 0; m < n; ++m) {
-      btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
-      if (pm->getNumContacts() > 0 && (isTrigger(pm->getBody0()) || isTrigger(pm->getBody1()))) ++overlaps;
+    if (step % 2) {
+      ours.Run(true, OurStep);
+      bare.Run(true, [&] { return mirror->Step(); });
+    } else {
+      bare.Run(true, [&] { return mirror->Step(); });
+      ours.Run(true, OurStep);
     }
-    total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     ++step;
   }
-  g_bareUs = total / static_cast<double>(state.iterations());
-  state.counters["us_per_step"] = g_bareUs;
-  state.counters["trigger_pairs"] = static_cast<double>(overlaps) / static_cast<double>(state.iterations());
-  for (auto& t : triggers) world->removeCollisionObject(t.get());
-  for (auto& b : bodies) world->removeRigidBody(b.get());
-  world->removeRigidBody(&floor);
+  Report(state, ours, bare);
+  auto* cfg = static_cast<btDefaultCollisionConfiguration*>(
+      static_cast<btCollisionDispatcher*>(PhysicsWorld::Get().world()->getDispatcher())->getCollisionConfiguration());
+  state.counters["manifold_pool"] = cfg->getPersistentManifoldPool()->getMaxCount();
+  state.counters["manifolds_used"] = cfg->getPersistentManifoldPool()->getUsedCount();
+  state.counters["manifolds"] = PhysicsWorld::Get().world()->getDispatcher()->getNumManifolds();
+  state.counters["algorithm_pool"] = cfg->getCollisionAlgorithmPool()->getMaxCount();
+  state.counters["algorithms_used"] = cfg->getCollisionAlgorithmPool()->getUsedCount();
+  mirror.reset();
+  Engine::Shutdown();
 }
 
-BENCHMARK(BM_BareBulletStep500Bodies50Triggers)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhysicsStep500Bodies50Triggers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepPile500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepHouse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepPile2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

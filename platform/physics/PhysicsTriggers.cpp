@@ -1,6 +1,7 @@
 // Trigger pairs: which colliders touch each trigger after a step, and the enter/stay/exit
 // callbacks that follow from the change.
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
@@ -15,16 +16,6 @@
 namespace eng {
 using namespace physics_detail;
 namespace {
-
-struct CandidateCollector : btBroadphaseAabbCallback {
-  const btCollisionObject* self = nullptr;
-  std::vector<const btCollisionObject*>* out = nullptr;
-  bool process(const btBroadphaseProxy* p) override {
-    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-    if (o != self) out->push_back(o);
-    return true;
-  }
-};
 
 // Whether two convex shapes touch. A trigger needs a yes or no, not a depth: GJK alone answers
 // that, where a contact test would run EPA for every object fully inside a volume.
@@ -42,65 +33,164 @@ bool ConvexOverlap(const btConvexShape* a, const btTransform& ta, const btConvex
 
 void PhysicsWorld::FindTriggerPairs() {
   found_.clear();
+  triggerTests_ = 0;
   if (!world_) return;
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    Collider* t = colliders_[i];
+  ++testRound_;
+  // Each trigger's candidates: the objects the broadphase pairs it with (kept up to date as
+  // boxes move, so a trigger and a sleeping neighbour cost nothing to find).
+  roundTriggers_.clear();
+  btOverlappingPairCache* cache = broadphase_->getOverlappingPairCache();
+  const int n = cache->getNumOverlappingPairs();
+  btBroadphasePair* pairs = n > 0 ? cache->getOverlappingPairArrayPtr() : nullptr;
+  auto triggerOf = [](const btCollisionObject* self) -> Collider* {
+    if (!(self->getUserIndex3() & kFlagTrigger) || self->getUserIndex() != kKindCollider) return nullptr;
+    auto* t = static_cast<Collider*>(self->getUserPointer());
     auto& s = StateOf(t);
-    if (!s.trigger || !s.inWorld) continue;
-    btCollisionObject* self = s.object.get();
-    triggerScratch_.clear();
-    ContactCollector cb;
-    cb.self = self;
-    cb.selfCollider = t;
-    cb.selfBody = s.body;
-    cb.mask = matrix_[s.layer & 31];
-    cb.found = &triggerScratch_;
-    auto add = [&](Collider* c) {
-      if (std::find(triggerScratch_.begin(), triggerScratch_.end(), c) == triggerScratch_.end())
-        triggerScratch_.push_back(c);
-    };
-    btVector3 mn, mx;
-    self->getCollisionShape()->getAabb(self->getWorldTransform(), mn, mx);
-    candidates_.clear();
-    CandidateCollector cc;
-    cc.self = self;
-    cc.out = &candidates_;
-    broadphase_->aabbTest(mn, mx, cc);
-    const bool convex = self->getCollisionShape()->isConvex();
-    auto* shape = static_cast<const btConvexShape*>(self->getCollisionShape());
-    const btTransform& at = self->getWorldTransform();
-    for (const btCollisionObject* o : candidates_) {
-      if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()))) continue;
-      const btCollisionShape* os = o->getCollisionShape();
-      if (o->getUserIndex() == kKindBody && os->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && convex) {
-        auto* cs = static_cast<const btCompoundShape*>(os);
-        for (int k = 0; k < cs->getNumChildShapes(); ++k) {
-          auto* c = static_cast<Collider*>(cs->getChildShape(k)->getUserPointer());
-          if (cb.Skip(c) || !cs->getChildShape(k)->isConvex()) continue;
-          btTransform ct = o->getWorldTransform() * cs->getChildTransform(k);
-          btVector3 cmn, cmx;
-          cs->getChildShape(k)->getAabb(ct, cmn, cmx);
-          if (!TestAabbAgainstAabb2(mn, mx, cmn, cmx)) continue;
-          if (ConvexOverlap(shape, at, static_cast<const btConvexShape*>(cs->getChildShape(k)), ct)) add(c);
+    return s.registered && s.trigger && s.inWorld && s.object.get() == self ? t : nullptr;
+  };
+  // Two passes: count each trigger's candidates, then place them in one array.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < n; ++i) {
+      auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+      auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+      if (!((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger)) continue;
+      for (int side = 0; side < 2; ++side) {
+        Collider* t = triggerOf(side ? b : a);
+        if (!t) continue;
+        auto& s = StateOf(t);
+        if (pass == 1) {
+          triggerCandidates_[s.candidateBegin + s.candidateCount++] = side ? a : b;
+          continue;
         }
-      } else if (convex && os->isConvex()) {
-        Collider* c = static_cast<Collider*>(os->getUserPointer());
-        if (cb.Skip(c)) continue;
-        if (ConvexOverlap(shape, at, static_cast<const btConvexShape*>(os), o->getWorldTransform())) add(c);
-      } else {
-        // Triangle meshes: Bullet's own pair test, triangle by triangle.
-        world_->contactPairTest(self, const_cast<btCollisionObject*>(o), cb);
+        if (s.candidateRound != testRound_) {
+          s.candidateRound = testRound_;
+          s.candidateCount = 0;
+          roundTriggers_.push_back(t);
+        }
+        ++s.candidateCount;
       }
     }
-    for (Collider* o : triggerScratch_) {
-      uint64_t sa = s.serial, sb = StateOf(o).serial;
-      Pair p = sa < sb ? Pair{(sa << 32) | sb, t, o} : Pair{(sb << 32) | sa, o, t};
-      found_.push_back(p);
+    if (pass == 0) {
+      uint32_t total = 0;
+      for (Collider* t : roundTriggers_) {
+        auto& s = StateOf(t);
+        s.candidateBegin = total;
+        total += s.candidateCount;
+        s.candidateCount = 0;
+      }
+      triggerCandidates_.resize(total);
     }
   }
+  memoNext_.clear();
+  for (Collider* t : roundTriggers_) TestTrigger(t);
+  memo_.swap(memoNext_);
   std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
   found_.erase(std::unique(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                found_.end());
+}
+
+void PhysicsWorld::TestTrigger(Collider* t) {
+  auto& s = StateOf(t);
+  btCollisionObject* self = s.object.get();
+  triggerScratch_.clear();
+  ContactCollector cb;
+  cb.self = self;
+  cb.selfCollider = t;
+  cb.selfBody = s.body;
+  cb.mask = matrix_[s.layer & 31];
+  cb.found = &triggerScratch_;
+  auto add = [&](Collider* c) {
+    if (std::find(triggerScratch_.begin(), triggerScratch_.end(), c) == triggerScratch_.end())
+      triggerScratch_.push_back(c);
+  };
+  // The answer for `c`: the last one when neither side moved since it was found, else `test`.
+  const bool haveMemo = s.memoRound + 1 == testRound_;
+  const TriggerMemo* memo = haveMemo ? memo_.data() + s.memoBegin : nullptr;
+  const size_t memoSize = haveMemo ? s.memoCount : 0;
+  s.memoRound = testRound_;
+  s.memoBegin = static_cast<uint32_t>(memoNext_.size());
+  size_t hint = 0;
+  auto answer = [&](const Collider* c, uint32_t moved, auto&& test) {
+    const TriggerMemo* m = nullptr;
+    for (size_t k = 0; k < memoSize; ++k) {
+      size_t idx = hint + k < memoSize ? hint + k : hint + k - memoSize;
+      if (memo[idx].other == c) {
+        m = &memo[idx];
+        hint = idx + 1;
+        break;
+      }
+    }
+    TriggerMemo r{c, testRound_, false};
+    if (m && m->round > moved && m->round > s.moveRound) {
+      r = *m;
+    } else {
+      r.touching = test();
+      ++triggerTests_;
+    }
+    memoNext_.push_back(r);
+    return r.touching;
+  };
+  btVector3 mn, mx;
+  self->getCollisionShape()->getAabb(self->getWorldTransform(), mn, mx);
+  // The objects a box query would give: those whose broadphase box meets the trigger's own.
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(mn, mx);
+  const bool convex = self->getCollisionShape()->isConvex();
+  auto* shape = static_cast<const btConvexShape*>(self->getCollisionShape());
+  const btTransform& at = self->getWorldTransform();
+  for (uint32_t ci = 0; ci < s.candidateCount; ++ci) {
+    const btCollisionObject* o = triggerCandidates_[s.candidateBegin + ci];
+    auto* proxy = static_cast<btDbvtProxy*>(const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle()));
+    if (!proxy || !Intersect(proxy->leaf->volume, bounds)) continue;
+    if (!cb.needsCollision(proxy)) continue;
+    const btCollisionShape* os = o->getCollisionShape();
+    const bool isBody = o->getUserIndex() == kKindBody;
+    const uint32_t bodyMoved = isBody ? StateOf(static_cast<const Rigidbody*>(o->getUserPointer())).moveRound : 0;
+    if (isBody && os->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && convex) {
+      auto* cs = static_cast<const btCompoundShape*>(os);
+      for (int k = 0; k < cs->getNumChildShapes(); ++k) {
+        auto* c = static_cast<Collider*>(cs->getChildShape(k)->getUserPointer());
+        if (cb.Skip(c) || !cs->getChildShape(k)->isConvex()) continue;
+        bool touching = answer(c, std::max(StateOf(c).moveRound, bodyMoved), [&] {
+          btTransform ct = o->getWorldTransform() * cs->getChildTransform(k);
+          btVector3 cmn, cmx;
+          cs->getChildShape(k)->getAabb(ct, cmn, cmx);
+          return TestAabbAgainstAabb2(mn, mx, cmn, cmx) &&
+                 ConvexOverlap(shape, at, static_cast<const btConvexShape*>(cs->getChildShape(k)), ct);
+        });
+        if (touching) add(c);
+      }
+    } else if (convex && os->isConvex()) {
+      Collider* c = static_cast<Collider*>(os->getUserPointer());
+      if (cb.Skip(c)) continue;
+      bool touching = answer(c, std::max(StateOf(c).moveRound, bodyMoved), [&] {
+        return ConvexOverlap(shape, at, static_cast<const btConvexShape*>(os), o->getWorldTransform());
+      });
+      if (touching) add(c);
+    } else if (!isBody && convex) {
+      // A triangle mesh: Bullet's own pair test, triangle by triangle.
+      Collider* c = static_cast<Collider*>(o->getUserPointer());
+      if (cb.Skip(c)) continue;
+      bool touching = answer(c, StateOf(c).moveRound, [&] {
+        Collider* hit[1];
+        ContactCollector one = cb;
+        one.found = nullptr;
+        one.out = hit;
+        one.capacity = 1;
+        one.count = 0;
+        world_->contactPairTest(self, const_cast<btCollisionObject*>(o), one);
+        return one.count > 0;
+      });
+      if (touching) add(c);
+    } else {
+      world_->contactPairTest(self, const_cast<btCollisionObject*>(o), cb);
+    }
+  }
+  s.memoCount = static_cast<uint32_t>(memoNext_.size()) - s.memoBegin;
+  for (Collider* o : triggerScratch_) {
+    uint64_t sa = s.serial, sb = StateOf(o).serial;
+    Pair p = sa < sb ? Pair{(sa << 32) | sb, t, o} : Pair{(sb << 32) | sa, o, t};
+    found_.push_back(p);
+  }
 }
 
 void PhysicsWorld::DispatchTriggers() {

@@ -41,16 +41,28 @@ btScalar DragToDamping(float drag, float dt) {
   return static_cast<btScalar>(std::clamp(1.0 - std::pow(keep, 1.0 / dt), 0.0, 1.0));
 }
 
-// Pairs the broadphase hands to the narrowphase: never triggers (found by contact tests), never
-// two static or kinematic objects, and only layers the matrix lets collide.
+// Pairs the broadphase keeps: every pair with a trigger (the trigger pass reads them; layers are
+// checked there, as a compound's colliders may differ from their body), otherwise never two
+// static or kinematic objects, and only layers the matrix lets collide.
 struct LayerFilter : btOverlapFilterCallback {
   const uint32_t* matrix = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    if ((a->getUserIndex3() | b->getUserIndex3()) & (kFlagTrigger | kFlagNoPairs)) return false;
+    const int flags = a->getUserIndex3() | b->getUserIndex3();
+    if (flags & kFlagNoPairs) return false;
+    if (flags & kFlagTrigger) return true;
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
     return (matrix[a->getUserIndex2() & 31] >> (b->getUserIndex2() & 31)) & 1u;
+  }
+};
+
+// The narrowphase never runs on trigger pairs: the trigger pass tests them itself.
+struct Dispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if ((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
   }
 };
 
@@ -85,7 +97,7 @@ void PhysicsWorld::EnsureWorld() {
   }
   if (world_) return;
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = std::make_unique<Dispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   auto filter = std::make_unique<LayerFilter>();
   filter->matrix = matrix_;
@@ -297,6 +309,7 @@ void PhysicsWorld::Teleport(Rigidbody* b, const btTransform& objectPose) {
   s.body->activate();
   s.lastMoved = stepping_ ? stepCount_ : stepCount_ + 1;
   world_->updateSingleAabb(s.body.get());
+  NoteMoved(b);
 }
 
 void PhysicsWorld::PlaceCollider(Collider* c) {
@@ -323,6 +336,7 @@ void PhysicsWorld::PlaceCollider(Collider* c) {
   }
   s.trigger = trigger;
   s.layer = LayerOf(c);
+  NoteMoved(c);
   if (!s.shape) {
     s.version = c->transform()->version();
     return;
@@ -372,6 +386,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
   btRigidBody* rb = s.body.get();
   if (s.inWorld) world_->removeRigidBody(rb);
   s.inWorld = false;
+  NoteMoved(b);
   btCompoundShape* cs = s.compound.get();
   while (cs->getNumChildShapes() > 0) cs->removeChildShapeByIndex(cs->getNumChildShapes() - 1);
 
@@ -605,6 +620,7 @@ void PhysicsWorld::UpdateStandalonePose(Collider* c) {
   btCollisionObject* o = s.object.get();
   o->setWorldTransform(ColliderWorldPose(c));
   world_->updateSingleAabb(o);
+  NoteMoved(c);
 }
 
 void PhysicsWorld::SyncCollider(Collider* c) {
@@ -714,6 +730,7 @@ void PhysicsWorld::WriteBack() {
     bool dynamicMoving = !s.kinematic && rb->isActive();
     if (!dynamicMoving && !s.moved) continue;
     s.moved = false;
+    NoteMoved(b);
     if (!s.kinematic && b->maxAngularVelocity > 0) {
       btVector3 w = rb->getAngularVelocity();
       btScalar lim = b->maxAngularVelocity;

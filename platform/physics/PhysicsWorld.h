@@ -9,9 +9,11 @@
 // - Layers, the trigger flag and the kind of object live in Bullet's user indices so the
 //   broadphase filter and the query callbacks need no lookups: user index = kind, user index 2 =
 //   layer as of the last sync, user index 3 = flags. Queries read the live object layer instead.
-// - Trigger overlaps are found with contact tests after each step, sorted by the colliders'
-//   serial numbers (assigned in registration order) so callbacks come in the same order on
-//   every run; a pair is reported once, to both sides.
+// - Trigger overlaps are found after each step from the broadphase's pairs (the filter keeps pairs
+//   with a trigger, the dispatcher never runs the narrowphase on them); a pair whose two sides have
+//   not moved since it was last tested keeps that answer. They are sorted by the colliders'
+//   serial numbers (assigned in registration order) so callbacks come in the same order on every
+//   run; a pair is reported once, to both sides.
 // - Nothing here runs game code inside a Bullet callback: callbacks collect, the step delivers.
 #include <btBulletDynamicsCommon.h>
 
@@ -34,6 +36,13 @@ class Transform;
 enum : int { kKindCollider = 1, kKindBody = 2 };
 enum : int { kFlagTrigger = 1, kFlagNoPairs = 2 };
 
+// A trigger's last answer for one other collider: touching or not, as tested in round `round`.
+struct TriggerMemo {
+  const Collider* other = nullptr;
+  uint32_t round = 0;
+  bool touching = false;
+};
+
 struct ColliderState {
   uint64_t serial = 0;
   bool registered = false;
@@ -52,6 +61,11 @@ struct ColliderState {
   uint32_t version = 0;       // Transform::version() at the last sync
   int layer = 0;              // layer at the last sync
   uint64_t lastMoved = 0;     // step in which a moving static collider last moved
+  uint32_t moveRound = 0;     // trigger round current when its pose or shape last changed
+  // Triggers: this round's candidates from the broadphase, and the last answers (ranges in the
+  // world's arrays, so a new trigger allocates nothing).
+  uint32_t candidateRound = 0, memoRound = 0;
+  uint32_t candidateBegin = 0, candidateCount = 0, memoBegin = 0, memoCount = 0;
 };
 
 struct RigidbodyState {
@@ -81,6 +95,7 @@ struct RigidbodyState {
   btQuaternion moveRotation = btQuaternion::getIdentity();
   bool moved = false;  // a kinematic move happened this step: write the pose back
   uint64_t lastMoved = 0;  // kinematic bodies: the step they last moved in (awake until then)
+  uint32_t moveRound = 0;  // trigger round current when its pose or shape last changed
 };
 
 class PhysicsWorld {
@@ -141,6 +156,8 @@ class PhysicsWorld {
   size_t colliderCount() const { return colliders_.size(); }
   size_t bodyCount() const { return bodies_.size(); }
   size_t triggerPairCount() const { return active_.size(); }
+  // Trigger pairs tested geometrically in the last step (the others kept their answer).
+  size_t triggerTestsLastStep() const { return triggerTests_; }
 
  private:
   struct Pair {
@@ -172,6 +189,9 @@ class PhysicsWorld {
   Collider* ChildCollider(const btCollisionObject* o, int childIndex) const;
 
   void FindTriggerPairs();
+  void TestTrigger(Collider* t);
+  void NoteMoved(Collider* c) { StateOf(c).moveRound = testRound_; }
+  void NoteMoved(Rigidbody* b) { StateOf(b).moveRound = testRound_; }
   void DispatchTriggers();
   void FlushRemovedPairs();
   void Deliver(TriggerEvent e, const Pair& p);
@@ -203,7 +223,11 @@ class PhysicsWorld {
   std::vector<Pair> found_;
   std::vector<Pair> next_;
   std::vector<Collider*> triggerScratch_;
-  std::vector<const btCollisionObject*> candidates_;
+  std::vector<Collider*> roundTriggers_;  // triggers with candidates this round
+  std::vector<const btCollisionObject*> triggerCandidates_;
+  std::vector<TriggerMemo> memo_, memoNext_;  // last round's answers, this round's
+  uint32_t testRound_ = 0;
+  size_t triggerTests_ = 0;
   std::vector<Ref<Component>> sendScratch_;
   int delivering_ = 0;
   bool removedDuringDelivery_ = false;

@@ -63,7 +63,9 @@ void WorldBounds(const Matrix4x4& m, Vector3 mn, Vector3 mx, Vector3& wmin, Vect
 void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality& q, ShadowView& s) {
   s.on = false;
   s.version = 0;
+  s.updates = 0;
   s.casters.clear();
+  s.dirtyCasters.clear();
   Light* sun = Light::Sun();
   if (!q.shadows || !sun || sun->shadows == LightShadows::None || sun->shadowStrength <= 0) return;
   Vector3 dir = sun->direction().Normalized();
@@ -203,6 +205,21 @@ void FrameBuilder::GatherObjects(std::vector<FrameObject>& out) {
   }
 }
 
+namespace {
+// The view's point lights whose range reaches into the box: a light gives nothing past its
+// range, so a surface need not work out the others for every pixel.
+uint8_t PointLightsReaching(const CameraView& v, Vector3 mn, Vector3 mx) {
+  uint8_t bits = 0;
+  for (int i = 0; i < v.pointCount; ++i) {
+    const Vector3 p = v.points[i].position;
+    const Vector3 d{std::max({mn.x - p.x, 0.0f, p.x - mx.x}), std::max({mn.y - p.y, 0.0f, p.y - mx.y}),
+                    std::max({mn.z - p.z, 0.0f, p.z - mx.z})};
+    if (d.SqrMagnitude() < v.points[i].range * v.points[i].range) bits |= static_cast<uint8_t>(1u << i);
+  }
+  return bits;
+}
+}  // namespace
+
 void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQuality& q, CameraView& v) {
   v.camera = &cam;
   v.target = dynamic_cast<RenderTexture*>(cam.targetTexture);
@@ -215,6 +232,22 @@ void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQu
   v.position = cam.transform() ? cam.transform()->position() : Vector3{};
   BuildShadow(frame, cam, q, v.shadow);
 
+  // The four nearest point lights that give light.
+  thread_local std::vector<Light*> points;
+  points.clear();
+  for (Light* l : Light::all())
+    if (l->type == LightType::Point && l->intensity > 0 && l->range > 0) points.push_back(l);
+  const Vector3 camPos = v.position;
+  std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
+    return Vector3::Distance(a->transform()->position(), camPos) < Vector3::Distance(b->transform()->position(), camPos);
+  });
+  v.pointCount = std::min<int>(4, static_cast<int>(points.size()));
+  for (int i = 0; i < v.pointCount; ++i) {
+    Color c = points[i]->color;
+    float k = points[i]->intensity;
+    v.points[i] = {points[i]->transform()->position(), points[i]->range, Color(c.r * k, c.g * k, c.b * k, c.a)};
+  }
+
   v.opaque.clear();
   v.transparent.clear();
   const uint32_t mask = static_cast<uint32_t>(static_cast<int>(cam.cullingMask));
@@ -223,12 +256,20 @@ void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQu
     if (!(mask & o.layerBit)) continue;
     if (o.renderer->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
     if (!InFrustum(v.viewProj, o.wmin, o.wmax)) continue;
-    float dist = (((o.wmin + o.wmax) * 0.5f) - v.position).SqrMagnitude();
+    const Vector3 c = v.position;
+    const float centre = (((o.wmin + o.wmax) * 0.5f) - c).SqrMagnitude();
+    // Opaque surfaces go by their farthest corner: a floor or wall around the camera has a near
+    // centre but lies behind what stands in the room, and drawn first it would be shaded in full
+    // and then painted over (half again as many shaded pixels in the job scenes).
+    const Vector3 far{std::max(std::fabs(o.wmin.x - c.x), std::fabs(o.wmax.x - c.x)),
+                      std::max(std::fabs(o.wmin.y - c.y), std::fabs(o.wmax.y - c.y)),
+                      std::max(std::fabs(o.wmin.z - c.z), std::fabs(o.wmax.z - c.z))};
+    const float farthest = far.SqrMagnitude();
+    const uint8_t lights = PointLightsReaching(v, o.wmin, o.wmax);
     for (int s = 0; s < o.mesh->subMeshCount(); ++s) {
       Material* mat = o.renderer->MaterialFor(s);
-      DrawItem it{i, s, mat, dist};
-      if (mat->renderMode == MaterialRenderMode::Transparent) v.transparent.push_back(it);
-      else v.opaque.push_back(it);
+      if (mat->renderMode == MaterialRenderMode::Transparent) v.transparent.push_back({i, s, mat, centre, lights});
+      else v.opaque.push_back({i, s, mat, farthest, lights});
     }
   }
   // Near to far: software rasterisers reject hidden pixels before shading them, and fill
@@ -252,22 +293,6 @@ void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQu
       while (g && g != root) g = g->parentObject();
       if (g && InFrustum(v.viewProj, o.wmin, o.wmax)) v.outlines.push_back({i, ol});
     }
-  }
-
-  // The four nearest point lights that give light.
-  thread_local std::vector<Light*> points;
-  points.clear();
-  for (Light* l : Light::all())
-    if (l->type == LightType::Point && l->intensity > 0 && l->range > 0) points.push_back(l);
-  const Vector3 camPos = v.position;
-  std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
-    return Vector3::Distance(a->transform()->position(), camPos) < Vector3::Distance(b->transform()->position(), camPos);
-  });
-  v.pointCount = std::min<int>(4, static_cast<int>(points.size()));
-  for (int i = 0; i < v.pointCount; ++i) {
-    Color c = points[i]->color;
-    float k = points[i]->intensity;
-    v.points[i] = {points[i]->transform()->position(), points[i]->range, Color(c.r * k, c.g * k, c.b * k, c.a)};
   }
 }
 
@@ -341,22 +366,34 @@ void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
   std::erase_if(shadowKeys_, [](const ShadowKey& k) { return !k.seen; });
 }
 
-bool FrameBuilder::ShadowKey::SameMap(const ShadowKey& o) const {
-  if (resolution != o.resolution || casters.size() != o.casters.size()) return false;
+bool FrameBuilder::CasterKey::SamePose(const CasterKey& o) const {
+  if (mesh != o.mesh || meshVersion != o.meshVersion) return false;
+  for (int k = 0; k < 16; ++k)
+    if (model[k] != o.model[k]) return false;
+  return true;
+}
+
+bool FrameBuilder::ShadowKey::SameVolume(const ShadowKey& o) const {
+  if (resolution != o.resolution) return false;
   for (int i = 0; i < 16; ++i)
     if (lightViewProj.m[i] != o.lightViewProj.m[i]) return false;
-  for (size_t i = 0; i < casters.size(); ++i) {
-    const CasterKey &a = casters[i], &b = o.casters[i];
-    if (a.mesh != b.mesh || a.meshVersion != b.meshVersion) return false;
-    for (int k = 0; k < 16; ++k)
-      if (a.model[k] != b.model[k]) return false;
-  }
+  return true;
+}
+
+bool FrameBuilder::ShadowKey::SameMap(const ShadowKey& o) const {
+  if (!SameVolume(o) || casters.size() != o.casters.size()) return false;
+  for (size_t i = 0; i < casters.size(); ++i)
+    if (!casters[i].SamePose(o.casters[i])) return false;
   return true;
 }
 
 // What the map's texels depend on: the light's volume, its size and every caster's mesh and
 // pose. While that is the same as for a map made before, the view keeps that map's version.
+// When only some casters moved or changed, the texels they covered before and cover now are
+// all that differ: the view says which, so the map can be brought up to date there alone.
 void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView& s) {
+  s.updates = 0;
+  s.dirtyCasters.clear();
   size_t mine = shadowKeys_.size();
   for (size_t i = 0; i < shadowKeys_.size(); ++i)
     if (shadowKeys_[i].camera == &cam) mine = i;
@@ -373,12 +410,22 @@ void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView
   scratch_.lightViewProj = s.lightViewProj;
   scratch_.resolution = s.resolution;
   scratch_.casters.clear();
+  const float res = static_cast<float>(s.resolution);
   for (uint32_t i : s.casters) {
     const FrameObject& o = f.objects[i];
     CasterKey c;
     c.mesh = o.mesh->serial();
     c.meshVersion = o.mesh->version;
     std::copy(o.model.m, o.model.m + 16, c.model);
+    // Its texels in the map: the light's projection is affine, so its bounds map to a box.
+    Vector3 mn, mx;
+    WorldBounds(s.lightViewProj, o.wmin, o.wmax, mn, mx);
+    auto texel = [&](float v, bool up) {
+      float t = (v * 0.5f + 0.5f) * res;
+      return static_cast<int>(Mathf::Clamp(up ? std::ceil(t) + 1 : std::floor(t) - 1, 0.0f, res));
+    };
+    c.rect[0] = texel(mn.x, false), c.rect[1] = texel(mn.y, false);
+    c.rect[2] = texel(mx.x, true), c.rect[3] = texel(mx.y, true);
     scratch_.casters.push_back(c);
   }
   if (k.version && k.SameMap(scratch_)) {
@@ -388,6 +435,26 @@ void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView
   uint64_t version = 0;  // another camera's map may be this one's too
   for (const ShadowKey& o : shadowKeys_)
     if (&o != &k && o.version && o.SameMap(scratch_)) version = o.version;
+  if (!version && k.version && k.SameVolume(scratch_) && k.casters.size() == scratch_.casters.size()) {
+    int r[4] = {s.resolution, s.resolution, 0, 0};
+    auto grow = [&](const int* c) {
+      if (c[0] >= c[2] || c[1] >= c[3]) return;
+      r[0] = std::min(r[0], c[0]), r[1] = std::min(r[1], c[1]);
+      r[2] = std::max(r[2], c[2]), r[3] = std::max(r[3], c[3]);
+    };
+    for (size_t i = 0; i < scratch_.casters.size(); ++i)
+      if (!k.casters[i].SamePose(scratch_.casters[i])) grow(k.casters[i].rect), grow(scratch_.casters[i].rect);
+    // Worth it while the changed part is small; a big one is drawn whole.
+    const long area = static_cast<long>(std::max(0, r[2] - r[0])) * std::max(0, r[3] - r[1]);
+    if (area * 4 <= static_cast<long>(s.resolution) * s.resolution) {
+      s.updates = k.version;
+      std::copy(r, r + 4, s.dirty);
+      for (size_t i = 0; i < scratch_.casters.size(); ++i) {
+        const int* c = scratch_.casters[i].rect;
+        if (c[0] < r[2] && c[2] > r[0] && c[1] < r[3] && c[3] > r[1]) s.dirtyCasters.push_back(s.casters[i]);
+      }
+    }
+  }
   if (!version) version = ++g_shadowVersion;
   std::swap(k.casters, scratch_.casters);
   k.lightViewProj = scratch_.lightViewProj;

@@ -38,6 +38,8 @@ class FrameBuilder {
     uint64_t mesh = 0;  // Mesh::serial
     uint32_t meshVersion = 0;
     float model[16];
+    int rect[4];  // texels it covers in the map, x0 y0 x1 y1 (x1, y1 past the end)
+    bool SamePose(const CasterKey& o) const;
   };
   struct ShadowKey {
     const Camera* camera = nullptr;
@@ -46,6 +48,7 @@ class FrameBuilder {
     Matrix4x4 lightViewProj;
     int resolution = 0;
     std::vector<CasterKey> casters;
+    bool SameVolume(const ShadowKey& o) const;
     bool SameMap(const ShadowKey& o) const;
   };
   void StampShadow(const FrameData& f, const Camera& cam, ShadowView& s);

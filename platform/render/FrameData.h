@@ -36,7 +36,10 @@ struct DrawItem {
   uint32_t object = 0;  // index into FrameData::objects
   int submesh = 0;
   Material* material = nullptr;
-  float sortKey = 0;  // squared distance from the camera to the centre of the bounds
+  // Squared distance from the camera: to the farthest corner of the world bounds for opaque
+  // items (occluders first), to their centre for transparent ones.
+  float sortKey = 0;
+  uint8_t pointLights = 0;  // bit i: the view's point light i reaches the object's bounds
 };
 
 struct OutlineItem {
@@ -62,6 +65,11 @@ struct ShadowView {
   // Views with the same version (not 0) have the same map, texel for texel: a back-end that
   // still holds it need not draw it again. FrameBuilder::Build sets it; 0 means draw it.
   uint64_t version = 0;
+  // When not 0: the map of that version, with the texels of `dirty` (x0, y0, x1, y1; x1 and y1
+  // past the end) cleared and `dirtyCasters` drawn into them, is this one.
+  uint64_t updates = 0;
+  int dirty[4] = {0, 0, 0, 0};
+  std::vector<uint32_t> dirtyCasters;
 };
 
 struct CameraView {
@@ -72,7 +80,7 @@ struct CameraView {
   Color backgroundColor;
   Matrix4x4 view, proj, viewProj;
   Vector3 position;
-  std::vector<DrawItem> opaque;       // near to far, then by material
+  std::vector<DrawItem> opaque;       // near to far (farthest corner), then by material
   std::vector<DrawItem> transparent;  // far to near
   std::vector<OutlineItem> outlines;
   PointLightData points[4];  // the nearest lit point lights

@@ -93,13 +93,21 @@ void GlSceneRenderer::ShadowPass(const FrameData& frame, const ShadowView& sv, F
   haveShadow_ = true;
 }
 
-// The texture keeps what it was last drawn with, so an unchanged map is not drawn again.
+// The texture keeps what it was last drawn with, so an unchanged map is not drawn again, and
+// one where a few casters moved only where they were and are.
 void GlSceneRenderer::DrawShadowMap(const FrameData& frame, const ShadowView& sv, FrameStats& st) {
   const int res = sv.resolution;
+  const bool part = sv.updates != 0 && sv.updates == shadowVersion_;
+  const std::vector<uint32_t>& casters = part ? sv.dirtyCasters : sv.casters;
   bool whole = true;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, res, res);
-  glDisable(GL_SCISSOR_TEST);
+  if (part) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(sv.dirty[0], sv.dirty[1], sv.dirty[2] - sv.dirty[0], sv.dirty[3] - sv.dirty[1]);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -109,7 +117,7 @@ void GlSceneRenderer::DrawShadowMap(const FrameData& frame, const ShadowView& sv
   glPolygonOffset(1.5f, 3.0f);
   depth_.Use();
   GLint mvpLoc = depth_.Loc("uMvp");
-  for (uint32_t i : sv.casters) {
+  for (uint32_t i : casters) {
     const GlMesh* mesh = meshes_[i];
     if (!mesh) {
       whole = false;  // not uploaded (yet): draw the map again next time
@@ -128,6 +136,7 @@ void GlSceneRenderer::DrawShadowMap(const FrameData& frame, const ShadowView& sv
   }
   glBindVertexArray(0);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   shadowVersion_ = whole ? sv.version : 0;
 }
 
@@ -189,13 +198,6 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
     fc.sunColor = frame.sunColor;
   }
   fc.ambient = RenderSettings::ambientLight;
-  for (int i = 0; i < v.pointCount; ++i) {
-    const PointLightData& p = v.points[i];
-    fc.pointPos[i * 4] = p.position.x, fc.pointPos[i * 4 + 1] = p.position.y, fc.pointPos[i * 4 + 2] = p.position.z;
-    fc.pointPos[i * 4 + 3] = p.range;
-    fc.pointColor[i * 3] = p.color.r, fc.pointColor[i * 3 + 1] = p.color.g, fc.pointColor[i * 3 + 2] = p.color.b;
-  }
-  fc.pointCount = v.pointCount;
   if (RenderSettings::fog) {
     fc.fog[0] = RenderSettings::fogMode == FogMode::Linear ? 1.f : RenderSettings::fogMode == FogMode::Exponential ? 2.f : 3.f;
     fc.fog[1] = RenderSettings::fogDensity;
@@ -219,7 +221,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  DrawItems(frame, v.opaque, res, st);
+  DrawItems(frame, v, v.opaque, res, st);
 
   if (v.clearFlags == CameraClearFlags::Skybox) {
     sky_.Use();
@@ -242,7 +244,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawItems(frame, v.transparent, res, st);
+    DrawItems(frame, v, v.transparent, res, st);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
@@ -258,14 +260,15 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   Camera::SetCurrent(nullptr);
 }
 
-void GlSceneRenderer::DrawItems(const FrameData& frame, const std::vector<DrawItem>& items, GlResources& res,
-                                FrameStats& st) {
+void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, const std::vector<DrawItem>& items,
+                                GlResources& res, FrameStats& st) {
   const Material* lastMat = nullptr;
   const GlMesh* lastMesh = nullptr;
   GlShader* shader = nullptr;
   uint32_t lastKey = ~0u;
   int lastCull = -1, lastFront = -1;
-  GLint lModel = -1, lNormal = -1;
+  GLint lModel = -1, lNormal = -1, lPointCount = -1, lPointPos = -1, lPointColor = -1;
+  int lastLights = -1;
   const int shadowMode = haveShadow_ ? (shadowSoft_ ? 2 : 1) : 0;
   for (const DrawItem& it : items) {
     const FrameObject& o = frame.objects[it.object];
@@ -277,9 +280,13 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const std::vector<DrawIt
       lastKey = key.bits();
       lastMat = nullptr;  // a program keeps its own uniforms
       lastFront = -1;
+      lastLights = -1;
       if (shader) {
         lModel = shader->Loc("uModel");
         lNormal = shader->Loc("uNormalMat");
+        lPointCount = shader->Loc("uPointCount");
+        lPointPos = shader->Loc("uPointPos");
+        lPointColor = shader->Loc("uPointColor");
       }
     }
     if (!shader) continue;
@@ -318,6 +325,25 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const std::vector<DrawIt
       glFrontFace(front ? GL_CCW : GL_CW);
       glUniform1f(shader->Loc("uTanSign"), front ? -1.0f : 1.0f);
       lastFront = front;
+    }
+    if (key.lit && it.pointLights != lastLights) {
+      // Only the lights that reach the object: the shader's loop stops after the last.
+      float pos[16], col[12];
+      int n = 0;
+      for (int i = 0; i < v.pointCount; ++i) {
+        if (!(it.pointLights & (1u << i))) continue;
+        const PointLightData& p = v.points[i];
+        pos[n * 4] = p.position.x, pos[n * 4 + 1] = p.position.y, pos[n * 4 + 2] = p.position.z;
+        pos[n * 4 + 3] = p.range;
+        col[n * 3] = p.color.r, col[n * 3 + 1] = p.color.g, col[n * 3 + 2] = p.color.b;
+        ++n;
+      }
+      glUniform1i(lPointCount, n);
+      if (n > 0) {
+        glUniform4fv(lPointPos, n, pos);
+        glUniform3fv(lPointColor, n, col);
+      }
+      lastLights = it.pointLights;
     }
     glUniformMatrix4fv(lModel, 1, GL_FALSE, o.model.m);
     glUniformMatrix3fv(lNormal, 1, GL_FALSE, o.normalMat);

@@ -36,7 +36,8 @@ class GlSceneRenderer {
  private:
   void ShadowPass(const FrameData& frame, const ShadowView& shadow, FrameStats& st);
   void DrawShadowMap(const FrameData& frame, const ShadowView& shadow, FrameStats& st);
-  void DrawItems(const FrameData& frame, const std::vector<DrawItem>& items, GlResources& res, FrameStats& st);
+  void DrawItems(const FrameData& frame, const CameraView& view, const std::vector<DrawItem>& items,
+                 GlResources& res, FrameStats& st);
   void DrawOutlines(const FrameData& frame, const CameraView& view, int vw, int vh, FrameStats& st);
 
   GlSurfaceShaders surfaces_;

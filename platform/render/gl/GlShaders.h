@@ -44,7 +44,7 @@ void main() {
 // discard loses the early depth test, so what a surface does not use is left out, not skipped.
 // SIMPLE_SHADING: no highlights, bumps or baked occlusion (the lightest level). SHADOW_MODE:
 // 0 none, 1 one tap, 2 four filtered taps. NORMAL_MAP, OVERLAY (a painted mask over the base),
-// CUTOUT (alpha test), LIT, FOG: 0 or 1.
+// CUTOUT (alpha test), LIT, FOG, TEXTURED (a main texture; without one the colour alone): 0 or 1.
 inline constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -83,21 +83,18 @@ float Shadow(vec3 n) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - max(dot(n, uSunDir), 0.0);
   p.z -= uShadowBias * (0.5 + slope);
-#if SHADOW_MODE == 2
-  vec2 o = uShadowTexel * 0.75;
-  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
-#else
+  // Mode 2 differs only in the map's filter: a linear compare gives four texels' share in one fetch.
   float lit = texture(uShadowMap, p);
-#endif
   return mix(1.0, lit, uShadowStrength);
 }
 #endif
 
 void main() {
+#if TEXTURED
   vec4 albedo = texture(uTex, vUv) * uColor;
+#else
+  vec4 albedo = uColor;
+#endif
 #if CUTOUT
   if (albedo.a < uCutoff) discard;
 #endif

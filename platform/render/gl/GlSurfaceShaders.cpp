@@ -15,12 +15,14 @@ SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool 
   k.overlay = m.overlayTexture != nullptr;
   k.cutout = m.renderMode == MaterialRenderMode::Cutout;
   k.fog = fog;
+  k.textured = m.mainTexture != nullptr;
   return k;
 }
 
 uint32_t SurfaceKey::bits() const {
   return (simple ? 1u : 0u) | (static_cast<uint32_t>(shadowMode & 3) << 1) | (normalMap ? 8u : 0u) |
-         (overlay ? 16u : 0u) | (cutout ? 32u : 0u) | (lit ? 64u : 0u) | (fog ? 128u : 0u);
+         (overlay ? 16u : 0u) | (cutout ? 32u : 0u) | (lit ? 64u : 0u) | (fog ? 128u : 0u) |
+         (textured ? 256u : 0u);
 }
 
 std::string SurfaceKey::Defines() const {
@@ -32,6 +34,7 @@ std::string SurfaceKey::Defines() const {
   d += std::string("#define CUTOUT ") + (cutout ? "1" : "0") + "\n";
   d += std::string("#define LIT ") + (lit ? "1" : "0") + "\n";
   d += std::string("#define FOG ") + (fog ? "1" : "0") + "\n";
+  d += std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n";
   return d;
 }
 
@@ -83,9 +86,6 @@ GlShader* GlSurfaceShaders::Use(const SurfaceKey& key) {
     glUniform3f(s.Loc("uSunDir"), c.sunToward.x, c.sunToward.y, c.sunToward.z);
     glUniform3f(s.Loc("uSunColor"), c.sunColor.r, c.sunColor.g, c.sunColor.b);
     glUniform3f(s.Loc("uAmbient"), c.ambient.r, c.ambient.g, c.ambient.b);
-    glUniform1i(s.Loc("uPointCount"), c.pointCount);
-    glUniform4fv(s.Loc("uPointPos"), 4, c.pointPos);
-    glUniform3fv(s.Loc("uPointColor"), 4, c.pointColor);
     glUniform4fv(s.Loc("uFog"), 1, c.fog);
     glUniform3f(s.Loc("uFogColor"), c.fogColor.r, c.fogColor.g, c.fogColor.b);
     if (c.shadow) {

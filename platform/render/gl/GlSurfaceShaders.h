@@ -20,6 +20,7 @@ struct SurfaceKey {
   bool simple = false;  // the lightest level's shading
   int shadowMode = 0;   // 0 none, 1 one tap, 2 filtered
   bool normalMap = false, overlay = false, cutout = false, lit = true, fog = false;
+  bool textured = true;  // false: the colour alone, no fetch of a white texture
 
   // The features `m` needs; the shadow mode and fog come from the frame and the object.
   static SurfaceKey For(const Material& m, bool simple, int shadowMode, bool fog);
@@ -35,8 +36,6 @@ struct SurfaceFrameConstants {
   Vector3 sunToward{0, 1, 0};
   Color sunColor{0, 0, 0, 1};
   Color ambient;
-  int pointCount = 0;
-  float pointPos[16] = {}, pointColor[12] = {};
   float fog[4] = {};  // mode, density, start, end
   Color fogColor;
   bool shadow = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/GameObject.h"
@@ -21,12 +22,24 @@ namespace eng::sdk {
 
 namespace {
 
+// What the full-screen panel shows: its texts change only when this does.
+struct ShownKey {
+  double openedAt = 0;
+  AdNet net = AdNet::Max;
+  AdFormat format = AdFormat::Interstitial;
+  int seconds = 0;  // whole seconds left on the countdown, 0 once it may close
+  bool operator==(const ShownKey& o) const {
+    return openedAt == o.openedAt && net == o.net && format == o.format && seconds == o.seconds;
+  }
+};
+
 struct View {
   Ref<GameObject> root;
   Ref<Canvas> canvas;
   Ref<GameObject> panel, closeBtn, banner, state;
   Ref<Text> sponsor, title, subtitle, countdown, reward, closeLabel, bannerText, stateText;
   Ref<Image> creative, bannerImage;
+  std::optional<ShownKey> shownKey;  // what the panel's texts show now
 };
 
 View& V() {
@@ -89,6 +102,7 @@ bool Build() {
   View& v = V();
   if (v.root) return true;
   if (!SceneManager::GetActiveScene()) return false;
+  v.shownKey.reset();  // new panel, no texts yet
   GameObject* root = GameObject::CreateWith<RectTransform>("AdSandboxCanvas");
   GameObject::DontDestroyOnLoad(root);
   Canvas* canvas = root->AddComponent<Canvas>();
@@ -191,20 +205,31 @@ void AdSandboxView::Sync(const AdSandbox& s) {
   if (const auto& ad = s.shown()) {
     GameObject* p = v.panel.Get();
     if (!p->activeSelf()) p->SetActive(true);
-    v.sponsor.Get()->SetText(std::string("Ad  |  ") + (ad->net == AdNet::Max ? "AppLovin MAX" : "ironSource LevelPlay"));
-    v.title.Get()->SetText(ad->info.networkName);
-    v.creative.Get()->color = NetworkColour(ad->info.networkName);
-    v.subtitle.Get()->SetText(ad->format == AdFormat::Rewarded ? "Rewarded video - test ad" : "Interstitial - test ad");
+    // This runs every frame while the ad is up: the texts are set when what they show changes
+    // (another ad, the countdown's whole second), so a shown ad builds no strings per frame.
     double left = s.Countdown();
-    int secs = static_cast<int>(std::ceil(left - 1e-6));
-    v.countdown.Get()->SetText(left > 0 ? "Close in " + std::to_string(secs) : "");
-    v.closeBtn.Get()->SetActive(left <= 0);
-    if (ad->format == AdFormat::Rewarded)
-      v.reward.Get()->SetText(left > 0 ? "Reward in " + std::to_string(secs) + " s" : "Reward earned - close to collect");
-    else
-      v.reward.Get()->SetText("");
-  } else if (v.panel && v.panel.Get()->activeSelf()) {
-    v.panel.Get()->SetActive(false);
+    int secs = left > 0 ? static_cast<int>(std::ceil(left - 1e-6)) : 0;
+    ShownKey key{ad->openedAt, ad->net, ad->format, secs};
+    if (!v.shownKey || !(*v.shownKey == key)) {
+      const bool sameAd = v.shownKey && v.shownKey->openedAt == key.openedAt && v.shownKey->net == key.net &&
+                          v.shownKey->format == key.format;
+      v.shownKey = key;
+      if (!sameAd) {
+        v.sponsor.Get()->SetText(std::string("Ad  |  ") + (ad->net == AdNet::Max ? "AppLovin MAX" : "ironSource LevelPlay"));
+        v.title.Get()->SetText(ad->info.networkName);
+        v.creative.Get()->color = NetworkColour(ad->info.networkName);
+        v.subtitle.Get()->SetText(ad->format == AdFormat::Rewarded ? "Rewarded video - test ad" : "Interstitial - test ad");
+      }
+      v.countdown.Get()->SetText(secs > 0 ? "Close in " + std::to_string(secs) : "");
+      v.closeBtn.Get()->SetActive(secs <= 0);
+      if (ad->format == AdFormat::Rewarded)
+        v.reward.Get()->SetText(secs > 0 ? "Reward in " + std::to_string(secs) + " s" : "Reward earned - close to collect");
+      else
+        v.reward.Get()->SetText("");
+    }
+  } else {
+    v.shownKey.reset();
+    if (v.panel && v.panel.Get()->activeSelf()) v.panel.Get()->SetActive(false);
   }
 
   if (s.StatePanelOpen()) {

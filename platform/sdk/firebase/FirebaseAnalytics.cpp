@@ -139,7 +139,14 @@ void FirebaseAnalytics::EnableReports(const std::string& folder, const UploaderS
   std::lock_guard<std::mutex> lock(b.mu);
   if (b.reportFolder == folder && b.open) return;
   b.reportFolder = folder;
-  // Restart the uploader (or start one) so that it takes the reports of this folder too.
+  // An uploader already sending this folder's queue to the same collector takes the reports
+  // too. Restarting it would abandon a POST the collector may already have taken: its events
+  // would arrive twice.
+  if (b.open && b.folder == folder && b.uploader && b.collector == settings.collector) {
+    b.uploader->SetReportFolder(folder);
+    return;
+  }
+  // Otherwise restart the uploader (or start one) so that it takes the reports of this folder too.
   b.open = b.open && b.folder == folder;
   if (b.open) StopUploader(b);
   b.collector = "\x01";  // forces Open to start over

@@ -101,6 +101,15 @@ void OtlpUploader::Wake() {
   cv_.notify_all();
 }
 
+void OtlpUploader::SetReportFolder(const std::string& folder) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    s_.reportFolder = folder;
+    woken_ = true;
+  }
+  cv_.notify_all();
+}
+
 bool OtlpUploader::Post(const std::string& body) {
   CURL* c = curl_easy_init();
   if (!c) return false;
@@ -128,6 +137,7 @@ bool OtlpUploader::Post(const std::string& body) {
 
 void OtlpUploader::Run() {
   double backoff = 0;
+  std::string reportFolder;
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(mu_);
@@ -138,12 +148,13 @@ void OtlpUploader::Run() {
       }
       if (stop_) return;
       woken_ = false;
+      reportFolder = s_.reportFolder;
     }
     bool ok = true;
     bool sentSomething = false;
     // Reports first: they are rare and the most wanted.
-    if (!s_.reportFolder.empty()) {
-      for (const std::string& path : CrashReporter::Pending(s_.reportFolder)) {
+    if (!reportFolder.empty()) {
+      for (const std::string& path : CrashReporter::Pending(reportFolder)) {
         auto text = AtomicFile::ReadAll(path, 1u << 20);
         std::string name = std::filesystem::path(path).filename().string();
         if (!text.ok()) continue;

@@ -34,6 +34,10 @@ class OtlpUploader {
 
   // Tells the thread that there is something new to send.
   void Wake();
+  // Sends the crash reports of `folder` too from now on ("" = none), without restarting: a
+  // restart would abandon a POST in flight that the collector may already have taken, and its
+  // batch would go out twice.
+  void SetReportFolder(const std::string& folder);
   // Batches and reports acknowledged so far, and POSTs that failed.
   int acknowledged() const { return acked_; }
   int failures() const { return failures_; }

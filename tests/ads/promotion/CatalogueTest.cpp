@@ -5,10 +5,6 @@
 namespace promotest {
 namespace {
 
-std::string Entry(const std::string& title, const std::string& url, const std::string& id) {
-  return R"({"AppTitle": ")" + title + R"(", "IconUrl": ")" + url + R"(", "Id": ")" + id + R"("})";
-}
-
 struct Catalogue : PromoFixture {
   // A catalogue of `n` apps whose pictures the server holds, except those in `missing`.
   std::string Apps(int n, std::vector<int> missing = {}) {

@@ -41,6 +41,11 @@ namespace promotest {
 
 constexpr double kFrame = 1.0 / 60;
 
+// One catalogue entry as the served document writes it.
+inline std::string Entry(const std::string& title, const std::string& url, const std::string& id) {
+  return R"({"AppTitle": ")" + title + R"(", "IconUrl": ")" + url + R"(", "Id": ")" + id + R"("})";
+}
+
 // Answers GET /NAME from a table the test fills; counts requests per path.
 class PromoHttp {
  public:

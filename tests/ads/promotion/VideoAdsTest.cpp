@@ -9,10 +9,6 @@
 namespace promotest {
 namespace {
 
-std::string Entry(const std::string& title, const std::string& url, const std::string& id) {
-  return R"({"AppTitle": ")" + title + R"(", "IconUrl": ")" + url + R"(", "Id": ")" + id + R"("})";
-}
-
 std::string Asset(const std::string& name) {
   return eng::AtomicFile::ReadAll(std::string(VOSTREL_ASSETS) + "/promo/" + name).value_or("");
 }

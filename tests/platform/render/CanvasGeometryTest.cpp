@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "RenderTestSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -24,7 +25,7 @@ using namespace eng;
 
 namespace {
 
-RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
+using rendertest::RT;
 
 float Area(const std::vector<Vector2>& t) {
   float a = 0;

@@ -124,8 +124,30 @@ TEST_F(FrameBuilderTest, OpaqueNearToFarTransparentFarToNear) {
   const CameraView& v = ViewOf(cam);
   EXPECT_EQ(Names(v.opaque), (std::vector<std::string>{"Near", "Mid", "Far"}));
   EXPECT_EQ(Names(v.transparent), (std::vector<std::string>{"GlassFar", "GlassMid", "GlassNear"}));
-  // Sort keys are squared distances to the bounds' centre.
-  EXPECT_NEAR(v.opaque[0].sortKey, 0.25f + 25, 1e-3f);
+  // Opaque keys are squared distances to the bounds' farthest corner, transparent ones to the
+  // centre.
+  EXPECT_NEAR(v.opaque[0].sortKey, 1 + 0.25f + 5.5f * 5.5f, 1e-3f);
+  EXPECT_NEAR(v.transparent[2].sortKey, 1 + 36, 1e-3f);
+}
+
+// A floor under the camera has a nearer centre than what stands on it but lies behind it: drawn
+// first, every pixel of it the box covers would be shaded twice. Transparent surfaces still go
+// by their centres (a pane in front of a large one blends over it).
+TEST_F(FrameBuilderTest, OpaqueOccludersComeBeforeTheFloorAndWallsAroundThem) {
+  Camera* cam = MakeCamera("Cam");
+  MeshRenderer* floor = MakeBox("Floor", {0, -1, 8});
+  floor->transform()->SetLocalScale({20, 0.2f, 20});
+  MeshRenderer* wall = MakeBox("Wall", {0, 0, 18.5f});
+  wall->transform()->SetLocalScale({20, 6, 0.2f});
+  MakeBox("Box", {0, 0, 9});
+  MakeBox("Chair", {1.5f, -0.4f, 6});
+  MeshRenderer* bigGlass = MakeBox("BigGlass", {0, 0, 7}, glass_);
+  bigGlass->transform()->SetLocalScale({20, 6, 0.1f});
+  MakeBox("SmallGlass", {0, 0, 8.5f}, glass_);
+  Build();
+  const CameraView& v = ViewOf(cam);
+  EXPECT_EQ(Names(v.opaque), (std::vector<std::string>{"Chair", "Box", "Floor", "Wall"}));
+  EXPECT_EQ(Names(v.transparent), (std::vector<std::string>{"SmallGlass", "BigGlass"}));
 }
 
 TEST_F(FrameBuilderTest, CamerasRenderTargetsFirstThenScreenInDepthOrder) {
@@ -229,6 +251,40 @@ TEST_F(FrameBuilderTest, ShadowCastersAndTheNearestFourPointLights) {
   Build(q);
   EXPECT_FALSE(frame_.haveSun);
   EXPECT_FALSE(ViewOf(cam).shadow.on);
+}
+
+// A point light gives nothing past its range, so a draw is told only of the lights whose range
+// reaches into its object's bounds. The unit box's nearest face is 1.5 from each light.
+TEST_F(FrameBuilderTest, EachDrawKnowsThePointLightsThatReachItsObject) {
+  Camera* cam = MakeCamera("Cam");
+  MakeBox("Box", {0, 0, 8});
+  MakeBox("FarBox", {0, 0, 30});
+  auto point = [](Vector3 at, float range) {
+    GameObject* go = GameObject::Create("Point");
+    go->transform()->SetPosition(at);
+    Light* l = go->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->range = range;
+    return l;
+  };
+  Light* side = point({2, 0, 8}, 1.45f);   // nearest to the camera: slot 0
+  Light* above = point({0, 2, 8.2f}, 1.55f);  // slot 1
+  Build();
+  const CameraView& v = ViewOf(cam);
+  ASSERT_EQ(v.pointCount, 2);
+  ASSERT_NEAR(v.points[0].position.x, 2, 1e-5f);
+  ASSERT_EQ(Names(v.opaque), (std::vector<std::string>{"Box", "FarBox"}));
+  EXPECT_EQ(v.opaque[0].pointLights, 0b10);  // the side light stops just short
+  EXPECT_EQ(v.opaque[1].pointLights, 0);
+
+  side->range = 1.55f;
+  above->range = 1.45f;
+  Build();
+  EXPECT_EQ(ViewOf(cam).opaque[0].pointLights, 0b01);
+  above->range = 40;  // reaches the far box too
+  Build();
+  EXPECT_EQ(ViewOf(cam).opaque[0].pointLights, 0b11);
+  EXPECT_EQ(ViewOf(cam).opaque[1].pointLights, 0b10);
 }
 
 // The map is kept (same version) while nothing it shows changed, and drawn again (a new
@@ -353,6 +409,57 @@ TEST_F(FrameBuilderTest, ShadowVolumeHoldsTheViewAndStaysWhileTheCameraTurnsOrWa
   // where drawing it every frame would give one per step.
   EXPECT_GT(versions.size(), 1u);
   EXPECT_LE(versions.size(), 15u) << "of " << steps << " frames";
+}
+
+// A moved caster: the map is brought up to date only over the texels it covered and covers,
+// with just the casters there; a new caster or a turning sun draw it whole.
+TEST_F(FrameBuilderTest, MovedCasterRedrawsOnlyWhereItWasAndIs) {
+  Camera* cam = MakeCamera("Cam");
+  cam->transform()->SetPosition({0, 1.6f, 0});
+  GameObject* sunGo = GameObject::Create("Sun");
+  sunGo->transform()->SetRotation(Quaternion::Euler(50, 30, 0));
+  sunGo->AddComponent<Light>();
+  MeshRenderer* floor = MakeBox("Floor", {0, -0.05f, 0});
+  floor->transform()->SetLocalScale({400, 0.1f, 400});
+  MeshRenderer* ball = MakeBox("Ball", {0, 0.5f, 4});
+  MeshRenderer* far = MakeBox("Far", {-12, 0.5f, 8});
+  RenderQuality q;
+  q.shadows = true;
+  q.shadowResolution = 1024;
+  q.shadowDistance = 25;
+  Build(q);
+  const uint64_t before = ViewOf(cam).shadow.version;
+  const Matrix4x4 vp = ViewOf(cam).shadow.lightViewProj;
+  ball->transform()->SetPosition({0.3f, 0.5f, 4.2f});
+  Build(q);
+  const ShadowView& s = ViewOf(cam).shadow;
+  ASSERT_NE(s.version, before);
+  ASSERT_EQ(s.updates, before);
+  ASSERT_EQ(s.lightViewProj.m[0], vp.m[0]);  // the same volume, else nothing could be kept
+  // Every corner of the cube, where it was and where it is, lies in the dirty texels.
+  for (Vector3 at : {Vector3{0, 0.5f, 4}, Vector3{0.3f, 0.5f, 4.2f}})
+    for (int i = 0; i < 8; ++i) {
+      Vector3 p = at + Vector3{i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f};
+      Vector3 c = vp.MultiplyPoint(p);
+      float tx = (c.x * 0.5f + 0.5f) * 1024, ty = (c.y * 0.5f + 0.5f) * 1024;
+      EXPECT_GE(tx, s.dirty[0]) << i;
+      EXPECT_LE(tx, s.dirty[2]) << i;
+      EXPECT_GE(ty, s.dirty[1]) << i;
+      EXPECT_LE(ty, s.dirty[3]) << i;
+    }
+  EXPECT_LT((s.dirty[2] - s.dirty[0]) * (s.dirty[3] - s.dirty[1]), 1024 * 1024 / 50);
+  std::vector<std::string> drawn;
+  for (uint32_t i : s.dirtyCasters) drawn.push_back(frame_.objects[i].renderer->gameObject()->name);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"Floor", "Ball"}));
+  (void)far;
+
+  MakeBox("New", {2, 0.5f, 5});
+  Build(q);
+  EXPECT_EQ(ViewOf(cam).shadow.updates, 0u);
+  Build(q);
+  sunGo->transform()->SetRotation(Quaternion::Euler(51, 30, 0));
+  Build(q);
+  EXPECT_EQ(ViewOf(cam).shadow.updates, 0u);
 }
 
 TEST_F(FrameBuilderTest, CamerasWithTheSameShadowVolumeShareOneMap) {

@@ -21,8 +21,6 @@ using namespace rendertest;
 
 namespace {
 
-RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
-
 // A UI element at pixel rectangle (x, y, w, h) of an overlay canvas, top-left origin.
 GameObject* UiRect(GameObject* canvas, const char* name, float x, float y, float w, float h) {
   GameObject* go = GameObject::CreateWith<RectTransform>(name);
@@ -100,7 +98,49 @@ TEST_F(RenderTest, KeptShadowMapFollowsAMovedCaster) {
     ghost->transform()->SetLocalPosition({-1.5f, 1.2f, 0});
     Frame d = Render();
     EXPECT_EQ(d.CountDiff(b, 0, 0, kW, kH, 0.01f), 0);  // and came back
+    // Brought up to date in part, the map is the one a whole redraw gives: a caster hidden
+    // under the floor changes nothing in the picture but makes the next map a whole one.
+    ghost->transform()->SetLocalPosition({1.5f, 1.2f, 0});
+    Frame e = Render();
+    GameObject* hidden = Box("Hidden", {0, -0.5f, 0}, {0.2f, 0.2f, 0.2f}, Material::FromColor({1, 1, 1}));
+    hidden->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+    Frame g = Render();
+    EXPECT_EQ(g.CountDiff(e, 0, 0, kW, kH, 0.01f), 0);
+    GameObject::DestroyImmediate(hidden);
   }
+}
+
+// Two boxes in the dark, each within reach of its own point light only: each draw is given
+// just the lights that reach it, so the second box must still get the second light's colour,
+// and neither the other's. An untextured material shows its colour as a white texture would.
+TEST_F(RenderTest, PointLightsLightWhatTheyReachAndNothingElse) {
+  RenderSettings::ambientLight = Color(0, 0, 0, 1);
+  QualitySettings::SetQualityLevel(1);
+  Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  Box("LeftBox", {-1.5f, 0, 0}, {1, 1, 1}, Material::FromColor({1, 1, 1}));
+  Box("RightBox", {1.5f, 0, 0}, {1, 1, 1}, Material::FromColor({1, 1, 1}));
+  auto point = [](Vector3 at, Color c) {
+    GameObject* go = GameObject::Create("Point");
+    go->transform()->SetPosition(at);
+    Light* l = go->AddComponent<Light>();
+    l->type = LightType::Point;
+    l->color = c;
+    l->intensity = 2;
+    l->range = 1.6f;
+    return l;
+  };
+  point({-1.5f, 0, -1.2f}, Color(1, 0, 0, 1));
+  point({1.5f, 0, -1.2f}, Color(0, 1, 0, 1));
+  Frame f = Render();
+  // The boxes' front faces, around a third and two thirds across the frame.
+  Color left = Mean(f, kW / 2 - 62, kH / 2 - 6, kW / 2 - 50, kH / 2 + 6);
+  Color right = Mean(f, kW / 2 + 50, kH / 2 - 6, kW / 2 + 62, kH / 2 + 6);
+  EXPECT_GT(left.r, 0.2f);
+  EXPECT_LT(left.g, 0.02f);
+  EXPECT_GT(right.g, 0.2f);
+  EXPECT_LT(right.r, 0.02f);
 }
 
 TEST_F(RenderTest, ChangedTexturePixelsShowOnTheNextFrame) {

@@ -21,6 +21,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 
 namespace rendertest {
@@ -28,6 +29,8 @@ namespace rendertest {
 using namespace eng;
 
 constexpr int kW = 320, kH = 180;
+
+inline RectTransform* RT(GameObject* go) { return static_cast<RectTransform*>(go->transform()); }
 
 // An RGBA8 frame, top row first, with small helpers for robust checks.
 struct Frame {

@@ -6,9 +6,11 @@
 
 #include "SandboxTestSupport.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/core/AllocationCount.h"
 #include "platform/core/GameObject.h"
 #include "platform/sdk/adsandbox/AdSandboxView.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace sdktest {
 namespace {
@@ -223,6 +225,53 @@ TEST_F(SandboxFixture, HeadlessRunsCloseAFullScreenAdAfterTheConfiguredTime) {
   EXPECT_TRUE(AdSandbox::Get().shown().has_value());
   Seconds(0.2);
   EXPECT_FALSE(AdSandbox::Get().shown().has_value());
+}
+
+// The full-screen panel counts down in whole seconds: its texts change at each second's edge and
+// at no other frame, so a shown ad builds no strings (allocates nothing) between the edges.
+TEST_F(SandboxFixture, TheFullScreenPanelsCountdownChangesOnlyAtWholeSeconds) {
+  SandboxOptions o = Certain();
+  o.adLength = 3;
+  o.headlessCloseAfter = 60;
+  o.max.rewardBeforeClose = 0;  // the reward event (its strings) comes after the close
+  o.max.rewardAfterClose = 1;
+  Use(o);
+  StartMax();
+  MaxSdk::LoadRewardedAd("rv");
+  Seconds(0.6);
+  MaxSdk::ShowRewardedAd("rv");
+  Frames(1);
+  Transform* panel = AdSandboxView::Root() ? AdSandboxView::Root()->transform()->Find("AdPanel") : nullptr;
+  ASSERT_NE(panel, nullptr);
+  auto text = [&](const char* name) { return panel->Find(name)->GetComponent<Text>()->text(); };
+  GameObject* close = panel->Find("Close")->gameObject();
+  EXPECT_EQ(text("Countdown"), "Close in 3");
+  EXPECT_EQ(text("Reward"), "Reward in 3 s");
+  EXPECT_FALSE(close->activeSelf());
+  const double opened = AdSandbox::Get().shown()->openedAt;
+  // Frames are 1/60 s apart: each stop lands less than a frame past its mark.
+  auto until = [&](double elapsed) {
+    while (Time::realtimeD - opened < elapsed) Frames(1);
+  };
+  until(0.2);  // past the revenue event, raised 0.1 s after the show
+  const int64_t before = AllocationCount::Total();
+  until(0.98);  // still the first second
+  EXPECT_EQ(AllocationCount::Total() - before, 0);
+  EXPECT_EQ(text("Countdown"), "Close in 3");
+  until(1.01);  // just past the edge
+  EXPECT_EQ(text("Countdown"), "Close in 2");
+  EXPECT_EQ(text("Reward"), "Reward in 2 s");
+  until(2.98);
+  EXPECT_EQ(text("Countdown"), "Close in 1");
+  EXPECT_FALSE(close->activeSelf());
+  until(3.01);
+  EXPECT_EQ(text("Countdown"), "");
+  EXPECT_EQ(text("Reward"), "Reward earned - close to collect");
+  EXPECT_TRUE(close->activeSelf());
+  EXPECT_EQ(text("Creative/Network"), AdSandbox::Get().shown()->info.networkName);
+  AdSandbox::Get().Close(false);
+  Frames(1);
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
 }
 
 struct PauseProbe : Component {

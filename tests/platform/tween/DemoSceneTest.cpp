@@ -16,6 +16,7 @@
 #include "platform/tween/DemoSpinner.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenAnimation.h"
+#include "tests/platform/tween/TweenTestSupport.h"
 
 using namespace eng;
 
@@ -42,9 +43,7 @@ struct DemoFixture : ::testing::Test {
   }
 };
 
-void Frames(int n) {
-  for (int i = 0; i < n; ++i) Engine::Step(1.0 / 60);
-}
+using tweentest::Frames;
 
 }  // namespace
 

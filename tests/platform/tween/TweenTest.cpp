@@ -10,16 +10,14 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/tween/Tween.h"
+#include "tests/platform/tween/TweenTestSupport.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
-void Frames(int n) {
-  for (int i = 0; i < n; ++i) Engine::Step(kFrame);
-}
+using tweentest::Frames;
+using tweentest::kFrame;
 
 ::testing::AssertionResult Near(Vector3 a, Vector3 b, float eps = 1e-3f) {
   if (Vector3::Distance(a, b) <= eps) return ::testing::AssertionSuccess();

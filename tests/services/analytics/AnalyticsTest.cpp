@@ -332,6 +332,31 @@ TEST_F(VelaAnalyticsTest, QuittingDuringAStalledPostDoesNotWaitForItsTimeOut) {
   EXPECT_EQ(QueueFileNames(), (std::vector<std::string>{"Stalled"}));  // not acknowledged: kept
 }
 
+// The app's start turns crash reports on from a worker while the first batch may be on its way:
+// the batch must reach the collector once, and the reports must go out too.
+TEST_F(VelaAnalyticsTest, ReportsTurnedOnDuringAPostSendItsBatchOnceAndTheReportsToo) {
+  OtlpCollector col;
+  std::atomic<bool> release{false};
+  col.answer = [&](int n) {
+    for (int i = 0; n == 1 && i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 200;
+  };
+  SdkConfig::Set("collector", col.url());
+  FirebaseAnalytics::LogEvent("First");
+  FirebaseAnalytics::LogEvent("Second");
+  ASSERT_TRUE(col.WaitFor([&] { return col.requests() > 0; }));  // the first POST is held
+  ASSERT_FALSE(CrashReporter::WriteReport(dataDir, "anr", "held", "b").empty());
+  FirebaseAnalytics::EnableReports(dataDir, FirebaseAnalytics::SettingsFromConfig());
+  release = true;
+  ASSERT_TRUE(col.WaitFor([&] { return FirebaseAnalytics::Pending(10).empty() && CrashReporter::Pending(dataDir).empty(); }));
+  std::map<long long, int> ackedTimes;
+  for (auto& r : col.Acked("vostrel.analytics")) ++ackedTimes[r.seq];
+  EXPECT_EQ(ackedTimes.size(), 2u);
+  for (auto& [seq, times] : ackedTimes) EXPECT_EQ(times, 1) << "seq " << seq << " acknowledged twice";
+  ASSERT_EQ(col.Acked("vostrel.crash").size(), 1u);
+  EXPECT_NE(col.Acked("vostrel.crash")[0].body.find("held"), std::string::npos);
+}
+
 TEST_F(VelaAnalyticsTest, DamagedQueueLinesAreSkippedAndNumbersKeepGrowing) {
   std::string path = dataDir + "/" + EventQueue::kFileName;
   std::ofstream(path) << "{\"seq\":3,\"time\":1,\"name\":\"kept\",\"session\":\"s\"}\n"
