@@ -50,8 +50,8 @@ Counted ReadLine(const std::string& out, int frames = 1200) {
 
 TEST(FrameAllocations, ASteadyHouseFrameIsCountedAndAllocatesNothingWorthMentioning) {
   std::string dir = gametest::FreshDataDir("frame_allocations");
-  // Without in-house ads only the boot requests (configuration, analytics) make frames with downloads in flight; on a loaded
-  // machine they can outlast a short headless run, so a longer run is tried then.
+  // Without in-house ads only the boot requests (configuration, analytics) make frames with
+  // downloads in flight; on a loaded machine they can outlast a short run, so a longer one is tried.
   std::string out;
   Counted c;
   int frames = 0;
