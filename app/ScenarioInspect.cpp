@@ -27,21 +27,12 @@ using R = ScenarioRunner::Result;
 using Call = ScenarioRunner::Call;
 using nlohmann::json;
 
-bool Number(const std::string& s, double& out) {
-  try {
-    size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
-}
-
 // expect-near / -above / -below: the value must be a number.
 R Compare(Call& c, const char* what, bool (*ok)(double v, double want, double tol)) {
   double want = 0, tol = 0;
-  if (!Number(c.args[2], want) || (c.args.size() > 3 && (!Number(c.args[3], tol) || tol < 0))) {
-    c.error = std::string(what) + ": not a number: " + (Number(c.args[2], want) ? c.args[3] : c.args[2]);
+  const auto number = &ScenarioRunner::ParseFinite;
+  if (!number(c.args[2], want) || (c.args.size() > 3 && (!number(c.args[3], tol) || tol < 0))) {
+    c.error = std::string(what) + ": not a number: " + (number(c.args[2], want) ? c.args[3] : c.args[2]);
     return R::Fail;
   }
   json v = ScenarioRunner::DumpValue(c.args[1]);
@@ -120,7 +111,7 @@ R LogSearch(Call& c, bool wantFound) {
   ScenarioRunner::RegisterCommand("time-scale", 1, 1, "time-scale FACTOR  -- set the game's time scale (0 stops game time)",
                                   [](Call& c) {
                                     double f = 0;
-                                    if (!Number(c.args[1], f) || f < 0 || f > 100) {
+                                    if (!ScenarioRunner::ParseFinite(c.args[1], f) || f < 0 || f > 100) {
                                       c.error = "time-scale: not a factor from 0 to 100: " + c.args[1];
                                       return R::Fail;
                                     }
@@ -138,7 +129,7 @@ R LogSearch(Call& c, bool wantFound) {
                                       return R::Next;
                                     }
                                     double mb = 0;
-                                    if (!Number(c.args[2], mb) || mb < 1 || mb > 1e7 || mb != std::floor(mb)) {
+                                    if (!ScenarioRunner::ParseFinite(c.args[2], mb) || mb < 1 || mb > 1e7 || mb != std::floor(mb)) {
                                       c.error = "device: not a number of megabytes: " + c.args[2];
                                       return R::Fail;
                                     }

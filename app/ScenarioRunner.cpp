@@ -387,6 +387,10 @@ bool ScenarioRunner::ParseDouble(const std::string& s, double& out) {
   }
 }
 
+bool ScenarioRunner::ParseFinite(const std::string& s, double& out) {
+  return ParseDouble(s, out) && std::isfinite(out);
+}
+
 bool ScenarioRunner::ParseInt(const std::string& s, long long& out) {
   try {
     size_t used = 0;

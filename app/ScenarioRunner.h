@@ -76,6 +76,8 @@ class ScenarioRunner {
   static std::string ValueText(const nlohmann::json& v);
   // A whole word as a number (no trailing text); false leaves `out` unspecified.
   static bool ParseDouble(const std::string& s, double& out);
+  // The same, refusing infinities and NaN (a value to compare against or to count with).
+  static bool ParseFinite(const std::string& s, double& out);
   static bool ParseInt(const std::string& s, long long& out);
 
   // [SECTION] extension tables

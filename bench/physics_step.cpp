@@ -17,6 +17,7 @@
 
 #include <LinearMath/btPoolAllocator.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -103,6 +104,11 @@ void Report(benchmark::State& state, const Side& ours, const Side& bare) {
   }
 }
 
+btDefaultCollisionConfiguration* PoolsOf(btDiscreteDynamicsWorld* w) {
+  return static_cast<btDefaultCollisionConfiguration*>(
+      static_cast<btCollisionDispatcher*>(w->getDispatcher())->getCollisionConfiguration());
+}
+
 // A bare Bullet world with a copy of every object of ours: a bare game's step, reading trigger
 // overlaps from the dispatcher's manifolds. Static objects and triggers are tested in the first
 // step, then put to sleep as Bullet does with static bodies, so pairs of sleeping objects are not
@@ -120,9 +126,7 @@ struct BareWorld {
 
   BareWorld() {
     btDiscreteDynamicsWorld* src = PhysicsWorld::Get().world();
-    auto* srcConfig =
-        static_cast<btDefaultCollisionConfiguration*>(static_cast<btCollisionDispatcher*>(src->getDispatcher())
-                                                          ->getCollisionConfiguration());
+    auto* srcConfig = PoolsOf(src);
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = srcConfig->getPersistentManifoldPool()->getMaxCount();
     info.m_defaultMaxCollisionAlgorithmPoolSize = srcConfig->getCollisionAlgorithmPool()->getMaxCount();
@@ -396,6 +400,7 @@ void BM_StepPile2000(benchmark::State& state) {
   Side ours, bare;
   std::unique_ptr<BareWorld> mirror;
   int step = kBigSteps;
+  int manifoldPeak = 0, algorithmPeak = 0;
   for (auto _ : state) {
     if (step == kBigSteps) {
       state.PauseTiming();
@@ -417,15 +422,15 @@ void BM_StepPile2000(benchmark::State& state) {
       ours.Run(true, OurStep);
     }
     ++step;
+    manifoldPeak = std::max(manifoldPeak, PoolsOf(PhysicsWorld::Get().world())->getPersistentManifoldPool()->getUsedCount());
+    algorithmPeak = std::max(algorithmPeak, PoolsOf(PhysicsWorld::Get().world())->getCollisionAlgorithmPool()->getUsedCount());
   }
   Report(state, ours, bare);
-  auto* cfg = static_cast<btDefaultCollisionConfiguration*>(
-      static_cast<btCollisionDispatcher*>(PhysicsWorld::Get().world()->getDispatcher())->getCollisionConfiguration());
+  auto* cfg = PoolsOf(PhysicsWorld::Get().world());
   state.counters["manifold_pool"] = cfg->getPersistentManifoldPool()->getMaxCount();
-  state.counters["manifolds_used"] = cfg->getPersistentManifoldPool()->getUsedCount();
-  state.counters["manifolds"] = PhysicsWorld::Get().world()->getDispatcher()->getNumManifolds();
+  state.counters["manifolds_peak"] = manifoldPeak;
   state.counters["algorithm_pool"] = cfg->getCollisionAlgorithmPool()->getMaxCount();
-  state.counters["algorithms_used"] = cfg->getCollisionAlgorithmPool()->getUsedCount();
+  state.counters["algorithms_peak"] = algorithmPeak;
   mirror.reset();
   Engine::Shutdown();
 }

@@ -48,38 +48,39 @@ void PhysicsWorld::FindTriggerPairs() {
     auto& s = StateOf(t);
     return s.registered && s.trigger && s.inWorld && s.object.get() == self ? t : nullptr;
   };
-  // Two passes: count each trigger's candidates, then place them in one array.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < n; ++i) {
-      auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-      auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-      if (!((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger)) continue;
-      for (int side = 0; side < 2; ++side) {
-        Collider* t = triggerOf(side ? b : a);
-        if (!t) continue;
-        auto& s = StateOf(t);
-        if (pass == 1) {
-          triggerCandidates_[s.candidateBegin + s.candidateCount++] = side ? a : b;
-          continue;
-        }
-        if (s.candidateRound != testRound_) {
-          s.candidateRound = testRound_;
-          s.candidateCount = 0;
-          roundTriggers_.push_back(t);
-        }
-        ++s.candidateCount;
-      }
-    }
-    if (pass == 0) {
-      uint32_t total = 0;
-      for (Collider* t : roundTriggers_) {
-        auto& s = StateOf(t);
-        s.candidateBegin = total;
-        total += s.candidateCount;
+  // Triggers are in their own filter group, so the scan reads only the proxies; the pairs found
+  // are then grouped by trigger in one array.
+  triggerPairScratch_.clear();
+  for (int i = 0; i < n; ++i) {
+    const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
+    const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+    if (!((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & btBroadphaseProxy::SensorTrigger)) continue;
+    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    for (int side = 0; side < 2; ++side) {
+      Collider* t = triggerOf(side ? b : a);
+      if (!t) continue;
+      auto& s = StateOf(t);
+      if (s.candidateRound != testRound_) {
+        s.candidateRound = testRound_;
         s.candidateCount = 0;
+        roundTriggers_.push_back(t);
       }
-      triggerCandidates_.resize(total);
+      ++s.candidateCount;
+      triggerPairScratch_.push_back({t, side ? a : b});
     }
+  }
+  uint32_t total = 0;
+  for (Collider* t : roundTriggers_) {
+    auto& s = StateOf(t);
+    s.candidateBegin = total;
+    total += s.candidateCount;
+    s.candidateCount = 0;
+  }
+  triggerCandidates_.resize(total);
+  for (const auto& [t, other] : triggerPairScratch_) {
+    auto& s = StateOf(t);
+    triggerCandidates_[s.candidateBegin + s.candidateCount++] = other;
   }
   memoNext_.clear();
   for (Collider* t : roundTriggers_) TestTrigger(t);

@@ -41,6 +41,15 @@ btScalar DragToDamping(float drag, float dt) {
   return static_cast<btScalar>(std::clamp(1.0 - std::pow(keep, 1.0 / dt), 0.0, 1.0));
 }
 
+// A pile holds about 9 manifolds and 9 collision algorithms per body at its peak (measured in
+// bench_physics_step's 2,000-body pile); Bullet's default of 4,096 stays the floor.
+int ManifoldPoolFor(size_t bodies) {
+  return static_cast<int>(std::clamp<size_t>(bodies * 12, 4096, size_t{1} << 20));
+}
+int AlgorithmPoolFor(size_t bodies) {
+  return static_cast<int>(std::clamp<size_t>(bodies * 14, 4096, size_t{1} << 20));
+}
+
 // Pairs the broadphase keeps: every pair with a trigger (the trigger pass reads them; layers are
 // checked there, as a compound's colliders may differ from their body), otherwise never two
 // static or kinematic objects, and only layers the matrix lets collide.
@@ -85,18 +94,23 @@ void PhysicsWorld::FillSurface(const Collider* c, Vector3 localPoint, int part, 
   c->FillSurfaceInfo(localPoint, part, triangle, hit);
 }
 
-void PhysicsWorld::EnsureWorld() {
-  // An empty world starts over, so the same scene built again steps exactly as the first time.
-  if (world_ && world_->getNumCollisionObjects() == 0 && !delivering_ && !stepping_) {
-    world_.reset();
-    solver_.reset();
-    broadphase_.reset();
-    dispatcher_.reset();
-    config_.reset();
-    filter_.reset();
-  }
-  if (world_) return;
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+void PhysicsWorld::DestroyWorld() {
+  world_.reset();
+  solver_.reset();
+  broadphase_.reset();
+  dispatcher_.reset();
+  config_.reset();
+  filter_.reset();
+}
+
+void PhysicsWorld::CreateWorld(size_t bodies) {
+  // Contact and algorithm pools for the bodies registered so far (a scene registers its bodies
+  // before its first step): past a pool's end every manifold or algorithm is a block of its own.
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = ManifoldPoolFor(bodies);
+  info.m_defaultMaxCollisionAlgorithmPoolSize = AlgorithmPoolFor(bodies);
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
+  poolBodies_ = bodies;
   dispatcher_ = std::make_unique<Dispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   auto filter = std::make_unique<LayerFilter>();
@@ -112,6 +126,49 @@ void PhysicsWorld::EnsureWorld() {
   // The broadphase tree's shape depends on heap addresses; sorting the pairs each step by
   // proxy id makes contact order, and so the simulation, independent of them.
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+}
+
+void PhysicsWorld::EnsureWorld() {
+  // An empty world starts over, so the same scene built again steps exactly as the first time.
+  if (world_ && world_->getNumCollisionObjects() == 0 && !delivering_ && !stepping_) DestroyWorld();
+  if (!world_) {
+    CreateWorld(bodies_.size());
+    return;
+  }
+  // Many bodies registered after the world was made: a world with larger pools takes over its
+  // objects, in the same order and states (contacts start afresh). Sizes at least double, so a
+  // stream of new bodies does this rarely.
+  if (bodies_.size() <= std::max<size_t>(poolBodies_, 4096 / 12)) return;
+  struct Kept {
+    btCollisionObject* object;
+    int group, mask, activation;
+    btScalar deactivationTime;
+  };
+  std::vector<Kept> objects;
+  const auto& arr = world_->getCollisionObjectArray();
+  for (int i = 0; i < arr.size(); ++i) {
+    const btBroadphaseProxy* p = arr[i]->getBroadphaseHandle();
+    objects.push_back({arr[i], p ? p->m_collisionFilterGroup : int(btBroadphaseProxy::DefaultFilter),
+                       p ? p->m_collisionFilterMask : int(btBroadphaseProxy::AllFilter), arr[i]->getActivationState(),
+                       arr[i]->getDeactivationTime()});
+  }
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    if (auto* rb = btRigidBody::upcast(it->object))
+      world_->removeRigidBody(rb);
+    else
+      world_->removeCollisionObject(it->object);
+  }
+  const size_t grown = std::max(bodies_.size(), poolBodies_ * 2);
+  DestroyWorld();
+  CreateWorld(grown);
+  for (const Kept& k : objects) {
+    if (auto* rb = btRigidBody::upcast(k.object))
+      world_->addRigidBody(rb, k.group, k.mask);
+    else
+      world_->addCollisionObject(k.object, k.group, k.mask);
+    k.object->forceActivationState(k.activation);
+    k.object->setDeactivationTime(k.deactivationTime);
+  }
 }
 
 void PhysicsWorld::ResetSettings() {
@@ -367,7 +424,9 @@ void PhysicsWorld::PlaceCollider(Collider* c) {
     o->forceActivationState(ISLAND_SLEEPING);  // woken for the steps in which it moves
     o->setWorldTransform(ColliderWorldPose(c));
     o->setInterpolationWorldTransform(o->getWorldTransform());
-    world_->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // Triggers in a filter group of their own: the trigger pass finds their pairs by it.
+    world_->addCollisionObject(o, trigger ? btBroadphaseProxy::SensorTrigger : btBroadphaseProxy::DefaultFilter,
+                               btBroadphaseProxy::AllFilter);
     s.inWorld = true;
   }
   s.version = c->transform()->version();

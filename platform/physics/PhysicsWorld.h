@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -169,6 +170,8 @@ class PhysicsWorld {
 
   PhysicsWorld();
   void EnsureWorld();
+  void CreateWorld(size_t bodies);
+  void DestroyWorld();
   void DestroyWorldIfEmpty();
   void ApplyStructure();
   void PlaceCollider(Collider* c);
@@ -204,6 +207,7 @@ class PhysicsWorld {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
+  size_t poolBodies_ = 0;  // bodies the contact and algorithm pools were sized for
   btVector3 gravity_{0, -9.81f, 0};
   uint32_t matrix_[32];
   btEmptyShape emptyShape_;
@@ -225,6 +229,7 @@ class PhysicsWorld {
   std::vector<Collider*> triggerScratch_;
   std::vector<Collider*> roundTriggers_;  // triggers with candidates this round
   std::vector<const btCollisionObject*> triggerCandidates_;
+  std::vector<std::pair<Collider*, const btCollisionObject*>> triggerPairScratch_;
   std::vector<TriggerMemo> memo_, memoNext_;  // last round's answers, this round's
   uint32_t testRound_ = 0;
   size_t triggerTests_ = 0;

@@ -13,15 +13,11 @@ extern "C" {
 #include <cstring>
 #include <limits>
 
+#include "platform/video/AvError.h"
+
 namespace eng {
 
 namespace {
-
-std::string AvError(int code) {
-  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buf, sizeof buf);
-  return buf;
-}
 
 struct FormatCloser {
   void operator()(AVFormatContext* f) const { avformat_close_input(&f); }

@@ -12,15 +12,9 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
-namespace eng {
+#include "platform/video/AvError.h"
 
-namespace {
-std::string AvError(int code) {
-  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buf, sizeof buf);
-  return buf;
-}
-}  // namespace
+namespace eng {
 
 struct VideoWriter::Impl {
   AVFormatContext* oc = nullptr;
