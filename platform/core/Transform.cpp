@@ -9,6 +9,7 @@ namespace eng {
 
 void Transform::MarkDirty() {
   ++version_;
+  if (rectPose_) ++rectPoseEpoch_;
   // A dirty node's whole subtree is dirty already: refreshing a child refreshes its parents.
   if (dirty_) return;
   dirty_ = true;

@@ -64,8 +64,12 @@ class Transform : public Component {
 
   // Bumped whenever the world pose may have changed (own or an ancestor's change).
   uint32_t version() const { return version_; }
+  // Bumped whenever the world pose of any UI rectangle may have changed (UI hit-test caches).
+  static uint64_t rectPoseEpoch() { return rectPoseEpoch_; }
 
  protected:
+  // UI rectangles set this, so their moves bump rectPoseEpoch.
+  bool rectPose_ = false;
   // Called after SetParent moved this transform (UI rectangles re-anchor themselves here).
   virtual void OnParentChanged(bool keptWorldPose) {}
   // Called after SetSiblingIndex changed this transform's place among its siblings.
@@ -85,6 +89,7 @@ class Transform : public Component {
   mutable Quaternion worldRot_;
   mutable Vector3 worldScale_{1, 1, 1};
   uint32_t version_ = 1;
+  static inline uint64_t rectPoseEpoch_ = 1;
 };
 
 }  // namespace eng

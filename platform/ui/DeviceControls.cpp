@@ -40,11 +40,13 @@ void DeviceControls::Apply() {
   if (useDesktopRect) {
     if (auto* rt = dynamic_cast<RectTransform*>(transform())) {
       const DeviceRect& r = touch ? touchRect_ : desktopRect;
-      rt->SetAnchorMin(r.anchorMin);
-      rt->SetAnchorMax(r.anchorMax);
-      rt->SetPivot(r.pivot);
-      rt->SetSizeDelta(r.sizeDelta);
-      rt->SetAnchoredPosition(r.anchoredPosition);
+      // Only what differs: each of these setters re-lays the UI out, and a context button is
+      // shown (so applied) every few frames.
+      if (!(rt->anchorMin() == r.anchorMin)) rt->SetAnchorMin(r.anchorMin);
+      if (!(rt->anchorMax() == r.anchorMax)) rt->SetAnchorMax(r.anchorMax);
+      if (!(rt->pivot() == r.pivot)) rt->SetPivot(r.pivot);
+      rt->SetSizeDelta(r.sizeDelta);                // no change when equal
+      rt->SetAnchoredPosition(r.anchoredPosition);  // moves only when it differs
     }
   }
   if (useDesktopColor)

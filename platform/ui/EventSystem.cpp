@@ -3,6 +3,7 @@
 #include "platform/data/Registry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiState.h"
 #include "platform/core/EnabledList.h"
 
 namespace eng {
@@ -46,7 +48,101 @@ bool IsAncestorOrSelf(const GameObject* a, const GameObject* of) {
 
 // [SECTION] hit testing
 
-void EventSystem::RaycastAll(Vector2 sp, std::vector<RaycastResult>& out) {
+namespace {
+
+// A screen-space canvas's graphics in draw order, each with a screen box that holds every point
+// its rectangle test can accept (the rectangle's corners, grown by a float margin). A point
+// outside the box cannot hit the graphic, so only graphics whose box holds the point get the
+// full test (rectangle, raycast filters, masks, groups). Boxes are redone only for rectangles
+// that moved (transform version) or when a layout, screen or graphics change came in between.
+struct HitEntry {
+  uint32_t version = 0;
+  Graphic* graphic = nullptr;
+  const RectTransform* rect = nullptr;
+};
+
+struct HitList {
+  Ref<Canvas> canvas;
+  uint64_t graphicsEpoch = 0, layoutEpoch = 0, poseEpoch = 0;
+  std::vector<HitEntry> entries;
+  std::vector<Rect> boxes;  // one per entry, apart so the point loop reads them back to back
+};
+
+std::vector<HitList>& HitLists() {
+  static std::vector<HitList>& v = *new std::vector<HitList>();  // never destroyed: see Engine::Shutdown
+  return v;
+}
+
+void BoxOf(HitEntry& e, Rect& box) {
+  Vector3 w[4];
+  e.rect->GetWorldCorners(w);
+  e.version = e.rect->version();
+  const float* m = e.rect->localToWorldMatrix().m;
+  // Column-major 3x3 part: a flat or collapsed rectangle maps screen points unpredictably.
+  float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+              m[8] * (m[1] * m[6] - m[5] * m[2]);
+  float lox = w[0].x, hix = w[0].x, loy = w[0].y, hiy = w[0].y;
+  for (int i = 1; i < 4; ++i) {
+    lox = std::min(lox, w[i].x);
+    hix = std::max(hix, w[i].x);
+    loy = std::min(loy, w[i].y);
+    hiy = std::max(hiy, w[i].y);
+  }
+  const float margin = 0.05f + 1e-4f * (std::fabs(lox) + std::fabs(hix) + std::fabs(loy) + std::fabs(hiy));
+  box = {lox - margin, loy - margin, hix - lox + 2 * margin, hiy - loy + 2 * margin};
+  // No usable box (degenerate or not finite): one that holds every point, so the full test runs.
+  if (!(std::fabs(det) > 1e-12f) || !std::isfinite(lox + hix + loy + hiy + margin)) box = {-1e30f, -1e30f, 2e30f, 2e30f};
+}
+
+// The canvas's hit list, brought up to date; nullptr when boxes cannot be trusted now (a layout
+// change not yet synced: the full test re-anchors rectangles as it goes).
+HitList* HitListFor(Canvas* canvas) {
+  if (ui::layoutSyncedEpoch() != ui::layoutEpoch()) return nullptr;
+  auto& lists = HitLists();
+  HitList* list = nullptr;
+  HitList* spare = nullptr;
+  for (HitList& l : lists) {
+    if (l.canvas.Get() == canvas) list = &l;
+    if (!l.canvas) spare = &l;
+  }
+  const uint64_t graphics = ui::graphicsEpoch(), layout = ui::layoutEpoch(), pose = Transform::rectPoseEpoch();
+  if (!list) {
+    // The list of a destroyed canvas is reused, buffer and all; lists of hidden ones are kept
+    // for when they show again.
+    list = spare ? spare : &lists.emplace_back();
+    list->canvas = canvas;
+    list->graphicsEpoch = 0;
+  }
+  if (list->graphicsEpoch != graphics) {
+    const std::vector<Graphic*>& drawn = canvas->graphics();
+    list->entries.clear();
+    list->boxes.clear();
+    for (int i = 0; i < static_cast<int>(drawn.size()); ++i) {
+      Graphic* g = drawn[i];
+      g->SetDepth(i);
+      RectTransform* rt = g->rectTransform();
+      if (!rt) continue;
+      HitEntry& e = list->entries.emplace_back();
+      e.graphic = g;
+      e.rect = rt;
+      BoxOf(e, list->boxes.emplace_back());
+    }
+  } else if (list->layoutEpoch != layout) {
+    for (size_t i = 0; i < list->entries.size(); ++i) BoxOf(list->entries[i], list->boxes[i]);
+  } else if (list->poseEpoch != pose) {
+    for (size_t i = 0; i < list->entries.size(); ++i)
+      if (list->entries[i].rect->version() != list->entries[i].version) BoxOf(list->entries[i], list->boxes[i]);
+  }
+  // Boxing may sync or refresh rectangles; the epochs read after it are the ones covered.
+  list->graphicsEpoch = ui::graphicsEpoch();
+  list->layoutEpoch = ui::layoutEpoch();
+  list->poseEpoch = Transform::rectPoseEpoch();
+  if (list->graphicsEpoch != graphics || list->layoutEpoch != layout) list->graphicsEpoch = 0;  // redo next time
+  return list;
+}
+
+// Every UI target under a screen point, topmost first; with `firstOnly`, the topmost alone.
+void Hits(Vector2 sp, std::vector<RaycastResult>& out, bool firstOnly) {
   out.clear();
   // Reused buffers: hit tests run every frame for every pointer.
   static std::vector<Canvas*> roots;
@@ -58,6 +154,26 @@ void EventSystem::RaycastAll(Vector2 sp, std::vector<RaycastResult>& out) {
     bool ignoreReversed = !raycaster || raycaster->ignoreReversedGraphics;
     Camera* cam = canvas->eventCamera();
     if (canvas->renderMode == RenderMode::WorldSpace && !cam) continue;
+    auto add = [&](Graphic* g, float distance, int depth) {
+      RaycastResult& r = out.emplace_back();
+      r.gameObject = g->gameObject();
+      r.graphic = g;
+      r.distance = distance;
+      r.depth = depth;
+      r.sortingOrder = canvas->sortingOrder;
+      r.screenPosition = sp;
+    };
+    if (HitList* list = cam ? nullptr : HitListFor(canvas)) {
+      const Rect* boxes = list->boxes.data();
+      for (int i = static_cast<int>(list->boxes.size()) - 1; i >= 0; --i) {
+        if (!boxes[i].Contains(sp)) continue;
+        Graphic* g = list->entries[i].graphic;
+        if (!g->raycastTarget || !g->Raycast(sp, nullptr)) continue;
+        add(g, 0, g->depth());
+        if (firstOnly) return;
+      }
+      continue;
+    }
     const std::vector<Graphic*>& graphics = canvas->graphics();
     for (int i = static_cast<int>(graphics.size()) - 1; i >= 0; --i) {
       Graphic* g = graphics[i];
@@ -73,21 +189,19 @@ void EventSystem::RaycastAll(Vector2 sp, std::vector<RaycastResult>& out) {
         if (ignoreReversed && Vector3::Dot(rt->forward(), cam->forward()) <= 0) continue;
       }
       if (!g->Raycast(sp, cam)) continue;
-      RaycastResult r;
-      r.gameObject = g->gameObject();
-      r.graphic = g;
-      r.distance = distance;
-      r.depth = i;
-      r.sortingOrder = canvas->sortingOrder;
-      r.screenPosition = sp;
-      out.push_back(r);
+      add(g, distance, i);
+      if (firstOnly) return;
     }
   }
 }
 
+}  // namespace
+
+void EventSystem::RaycastAll(Vector2 sp, std::vector<RaycastResult>& out) { Hits(sp, out, false); }
+
 RaycastResult EventSystem::RaycastTop(Vector2 sp) {
   static std::vector<RaycastResult> hits;  // reused: no allocation per frame
-  RaycastAll(sp, hits);
+  Hits(sp, hits, true);
   return hits.empty() ? RaycastResult{} : hits.front();
 }
 

@@ -31,26 +31,62 @@ Color Graphic::DrawColor() const {
   return c;
 }
 
+namespace {
+
+// One filter's say, with the group rule: groups above one that ignores its parents no longer
+// count, but masks and other filters still do. False: the point is refused.
+bool FilterAllows(const Component* c, const ICanvasRaycastFilter* filter, const CanvasGroup* group,
+                  bool& ignoreParentGroups, Vector2 sp, const Camera* cam) {
+  if (group) {
+    if (!group->enabled() || ignoreParentGroups) return true;
+    if (group->ignoreParentGroups) ignoreParentGroups = true;
+  } else if (!c->enabled()) {
+    return true;
+  }
+  return filter->IsRaycastLocationValid(sp, cam);
+}
+
+}  // namespace
+
 bool Graphic::Raycast(Vector2 sp, const Camera* cam) const {
   const RectTransform* rt = rectTransform();
   if (!rt || !RectTransform::RectangleContainsScreenPoint(rt, sp, cam)) return false;
-  // Filters on this object and its parents; groups above one that ignores its parents no longer
-  // count, but masks and other filters still do.
+  // Looking the filters up takes a cast of every component above; they change rarely.
+  const uint64_t epoch = ICanvasRaycastFilter::epoch(), graphics = ui::graphicsEpoch();
+  bool fresh = filterCount_ >= 0 && filtersEpoch_ == epoch && filtersGraphicsEpoch_ == graphics &&
+               filtersVersion_ == rt->version();
+  // A removed filter is kept in memory until the frame ends (its destructor moves the epoch
+  // then), but its handle is invalid at once.
+  for (int i = 0; fresh && i < filterCount_; ++i) fresh = filters_[i].component->HandleValid();
   bool ignoreParentGroups = false;
-  for (const GameObject* g = gameObject(); g; g = g->parentObject()) {
+  if (fresh) {
+    for (int i = 0; i < filterCount_; ++i) {
+      const FilterLink& f = filters_[i];
+      const CanvasGroup* group = (filterGroups_ >> i) & 1 ? static_cast<const CanvasGroup*>(f.component) : nullptr;
+      if (!FilterAllows(f.component, f.filter, group, ignoreParentGroups, sp, cam)) return false;
+    }
+    return true;
+  }
+  int count = 0;
+  filterGroups_ = 0;
+  bool allowed = true;
+  for (const GameObject* g = gameObject(); g; g = g->parentObject())
     for (auto& c : g->components()) {
       auto* filter = dynamic_cast<const ICanvasRaycastFilter*>(c.get());
       if (!filter) continue;
-      if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
-        if (!group->enabled() || ignoreParentGroups) continue;
-        if (group->ignoreParentGroups) ignoreParentGroups = true;
-      } else if (!c->enabled()) {
-        continue;
+      auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+      if (count < kKeptFilters) {
+        filters_[count] = {c.get(), filter};
+        if (group) filterGroups_ |= static_cast<uint8_t>(1u << count);
       }
-      if (!filter->IsRaycastLocationValid(sp, cam)) return false;
+      ++count;
+      if (allowed && !FilterAllows(c.get(), filter, group, ignoreParentGroups, sp, cam)) allowed = false;
     }
-  }
-  return true;
+  filterCount_ = count <= kKeptFilters ? count : -1;
+  filtersEpoch_ = epoch;
+  filtersGraphicsEpoch_ = graphics;
+  filtersVersion_ = rt->version();
+  return allowed;
 }
 
 REGISTER_COMPONENT(Graphic)

@@ -10,6 +10,7 @@ namespace eng {
 
 class Camera;
 class Canvas;
+class ICanvasRaycastFilter;
 class RectTransform;
 class Texture;
 
@@ -29,7 +30,8 @@ class Graphic : public Component {
   Canvas* canvas() const;
   // The colour to draw: color x tint, alpha times canvasAlpha and the canvas groups' alpha.
   Color DrawColor() const;
-  // Hit test at a screen point: inside the rectangle and allowed by every filter above.
+  // Hit test at a screen point: inside the rectangle and allowed by every filter above. An
+  // override may only narrow the rectangle test (hit tests skip graphics whose box misses).
   virtual bool Raycast(Vector2 screen, const Camera* eventCamera) const;
   // The texture drawn (nullptr: a plain colour quad, or text).
   virtual Texture* mainTexture() const { return nullptr; }
@@ -46,6 +48,19 @@ class Graphic : public Component {
 
  private:
   int depth_ = -1;
+  // The raycast filters on this object and its parents, nearest first, as last looked up; kept
+  // while no filter was made or destroyed, no graphic changed and this rectangle did not move.
+  // Held in place (no heap); a longer chain is walked afresh each time.
+  static constexpr int kKeptFilters = 8;
+  struct FilterLink {
+    const Component* component;
+    const ICanvasRaycastFilter* filter;
+  };
+  mutable FilterLink filters_[kKeptFilters];
+  mutable int filterCount_ = -1;  // -1: not looked up, or more than kKeptFilters
+  mutable uint8_t filterGroups_ = 0;  // bit i: link i is a canvas group
+  mutable uint32_t filtersVersion_ = 0;
+  mutable uint64_t filtersEpoch_ = 0, filtersGraphicsEpoch_ = 0;
   mutable RectTransform* rect_ = nullptr;
   mutable bool rectLooked_ = false;
 };

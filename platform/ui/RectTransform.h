@@ -24,6 +24,7 @@ class RectTransform : public Transform {
  public:
   const char* TypeName() const override { return "RectTransform"; }
   static constexpr const char* kTypeName = "RectTransform";
+  RectTransform() { rectPose_ = true; }
 
   Vector2 anchorMin() const { return anchorMin_; }
   Vector2 anchorMax() const { return anchorMax_; }

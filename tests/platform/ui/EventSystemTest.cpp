@@ -4,6 +4,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventHandlers.h"
+#include "platform/ui/Mask.h"
 
 using namespace eng;
 using namespace uitest;
@@ -340,4 +341,78 @@ TEST_F(UiFixture, EventSystemIsMadeOnFirstPressWhenTheSceneHasNone) {
   ClickAt({640, 360});
   EXPECT_TRUE(EventSystem::current);
   EXPECT_EQ(clicks, 1);
+}
+
+// Hit tests straight after a change, with no frame in between, see the change: moves of the
+// element or its parent (no layout involved), scale, rotation, size, the target switch, groups
+// and masks added, switched off and removed, and a new screen size.
+TEST_F(UiFixture, HitTestsSeeEveryChangeAtOnce) {
+  GameObject* panel = MakeRect("Panel", canvas, {0, 0}, {400, 400});
+  panel->AddComponent<Image>();
+  GameObject* item = MakeRect("Item", panel, {100, 0}, {100, 100});
+  Image* image = item->AddComponent<Image>();
+  Frames(1);
+  auto top = [](Vector2 p) {
+    GameObject* g = EventSystem::RaycastTop(p).gameObject.Get();
+    return g ? g->name : std::string();
+  };
+  const Vector2 c{640, 360};
+  EXPECT_EQ(top(c + Vector2{100, 0}), "Item");
+  EXPECT_EQ(top(c + Vector2{149, 49}), "Item");
+  EXPECT_EQ(top(c + Vector2{151, 0}), "Panel");
+  EXPECT_EQ(top(c + Vector2{201, 0}), "");
+
+  item->transform()->SetLocalPosition({-100, 0, 0});  // a tween's move: no layout change
+  EXPECT_EQ(top(c + Vector2{-100, 0}), "Item");
+  EXPECT_EQ(top(c + Vector2{100, 0}), "Panel");
+
+  panel->transform()->SetPosition({640 + 300, 360, 0});  // the parent moves the child along
+  EXPECT_EQ(top(c + Vector2{200, 0}), "Item");
+  EXPECT_EQ(top(c + Vector2{-100, 0}), "");
+
+  item->transform()->SetLocalScale({2, 2, 1});  // 200 x 200 now, centred at x = 840
+  EXPECT_EQ(top(c + Vector2{290, 90}), "Item");
+  item->transform()->SetLocalScale({1, 1, 1});
+  // Turned 45 degrees: a diamond reaching 70.7 along the axes; its old corner is outside.
+  item->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 45));
+  EXPECT_EQ(top(c + Vector2{200 + 60, 0}), "Item");
+  EXPECT_EQ(top(c + Vector2{200 + 45, 45}), "Panel");
+  item->transform()->SetLocalRotation(Quaternion::identity());
+
+  RT(item)->SetSizeDelta({300, 100});  // a layout change, not yet laid out
+  EXPECT_EQ(top(c + Vector2{200 + 140, 0}), "Item");
+  Frames(1);
+  EXPECT_EQ(top(c + Vector2{200 + 140, 0}), "Item");
+  EXPECT_EQ(top(c + Vector2{200 + 160, 0}), "Panel");
+  RT(item)->SetSizeDelta({100, 100});
+  Frames(1);
+
+  image->raycastTarget = false;
+  EXPECT_EQ(top(c + Vector2{200, 0}), "Panel");
+  image->raycastTarget = true;
+  EXPECT_EQ(top(c + Vector2{200, 0}), "Item");
+
+  auto* group = panel->AddComponent<CanvasGroup>();
+  group->blocksRaycasts = false;
+  EXPECT_EQ(top(c + Vector2{200, 0}), "");
+  group->SetEnabled(false);
+  EXPECT_EQ(top(c + Vector2{200, 0}), "Item");
+  group->SetEnabled(true);
+  EXPECT_EQ(top(c + Vector2{200, 0}), "");
+  GameObject::DestroyImmediate(group);
+  EXPECT_EQ(top(c + Vector2{200, 0}), "Item");
+
+  // A mask on the panel clips the part of the item that sticks out of it.
+  item->transform()->SetLocalPosition({180, 0, 0});  // spans x 130..230 of the panel's -200..200
+  panel->AddComponent<Mask>();
+  EXPECT_EQ(top(c + Vector2{300 + 190, 0}), "Item");
+  EXPECT_EQ(top(c + Vector2{300 + 210, 0}), "");
+  item->transform()->SetLocalPosition({100, 0, 0});
+
+  // The canvas follows the screen: its centre is now (500, 300), the panel 300 to its right.
+  Screen::SetResolution(1000, 600);
+  EXPECT_EQ(top({800 + 100, 300}), "Item");
+  EXPECT_EQ(top({800 - 100, 300}), "Panel");
+  EXPECT_EQ(top({940 + 100, 360}), "");
+  Screen::Reset();
 }
