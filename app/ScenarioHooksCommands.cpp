@@ -39,7 +39,7 @@ constexpr const char* kPanelScene = "AdsTest";
 std::string ObjectPath(const eng::GameObject* go) {
   std::string path;
   for (const eng::GameObject* g = go; g; g = g->parentObject())
-    path = path.empty() ? g->name : g->name + "/" + path;
+    path = path.empty() ? std::string(g->name) : g->name + "/" + path;
   return path;
 }
 

@@ -47,7 +47,7 @@ using Call = ScenarioRunner::Call;
 std::string PathOf(const eng::GameObject* go) {
   std::string path;
   for (const eng::GameObject* g = go; g; g = g->parentObject())
-    path = path.empty() ? g->name : g->name + "/" + path;
+    path = path.empty() ? std::string(g->name) : g->name + "/" + path;
   return path;
 }
 

@@ -159,7 +159,7 @@ R SweepCommand(Call& c) {
 
 std::string ObjectPath(const eng::GameObject* go) {
   std::string path;
-  for (const eng::GameObject* g = go; g; g = g->parentObject()) path = path.empty() ? g->name : g->name + "/" + path;
+  for (const eng::GameObject* g = go; g; g = g->parentObject()) path = path.empty() ? std::string(g->name) : g->name + "/" + path;
   return path;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/GameObject.h"
 
+#include <unordered_map>
+
 #include <algorithm>
 
 #include "platform/core/Engine.h"
@@ -32,7 +34,7 @@ GameObject* GameObject::CreateWithTransform(std::string name, std::unique_ptr<Tr
   if (!scene) scene = SceneManager::GetActiveScene();
   if (!scene) scene = SceneManager::CreateEmptyScene("Untitled");
   std::unique_ptr<GameObject> go(new GameObject());
-  go->name = std::move(name);
+  go->name.SetInitial(std::move(name));
   GameObject* raw = go.get();
   t->gameObject_ = raw;
   t->awoken_ = true;
@@ -42,6 +44,36 @@ GameObject* GameObject::CreateWithTransform(std::string name, std::unique_ptr<Tr
   raw->activeInHierarchy_ = g_suspend == 0;
   scene->roots_.push_back(std::move(go));
   return raw;
+}
+
+// First child of each name, keyed by views of the children's names: valid while neither the
+// children nor any name changed since it was built (only then are the views read).
+struct GameObject::ChildIndex {
+  uint32_t childrenVersion = 0;
+  uint64_t nameGeneration = 0;
+  std::unordered_map<std::string_view, GameObject*> first;
+};
+
+GameObject* GameObject::FindChild(std::string_view childName) const {
+  // A short scan beats hashing; past this many children the index pays.
+  constexpr size_t kIndexFrom = 16;
+  if (children_.size() < kIndexFrom) {
+    for (auto& ch : children_)
+      if (ch->name == childName) return ch.get();
+    return nullptr;
+  }
+  if (!childIndex_) childIndex_ = std::make_unique<ChildIndex>();
+  ChildIndex& idx = *childIndex_;
+  if (idx.childrenVersion != childrenVersion_ || idx.nameGeneration != ObjectName::Generation() ||
+      idx.first.empty()) {
+    idx.first.clear();
+    idx.first.reserve(children_.size());
+    for (auto& ch : children_) idx.first.try_emplace(std::string_view(ch->name), ch.get());
+    idx.childrenVersion = childrenVersion_;
+    idx.nameGeneration = ObjectName::Generation();
+  }
+  auto it = idx.first.find(childName);
+  return it == idx.first.end() ? nullptr : it->second;
 }
 
 GameObject::~GameObject() {
@@ -57,6 +89,7 @@ Scene* GameObject::scene() const {
 }
 
 std::unique_ptr<GameObject> GameObject::Detach() {
+  if (parent_) parent_->ChildrenChanged();
   auto& list = parent_ ? parent_->children_ : scene()->roots_;
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == this) {
@@ -70,6 +103,7 @@ std::unique_ptr<GameObject> GameObject::Detach() {
 void GameObject::Attach(std::unique_ptr<GameObject> self, GameObject* newParent, Scene* sceneIfRoot,
                         int index) {
   parent_ = newParent;
+  if (newParent) newParent->ChildrenChanged();
   auto& list = newParent ? newParent->children_ : sceneIfRoot->roots_;
   scene_ = newParent ? nullptr : sceneIfRoot;
   if (index < 0 || index > static_cast<int>(list.size()))

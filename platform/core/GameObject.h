@@ -76,6 +76,9 @@ class GameObject : public Object {
   // Hierarchy plumbing used by Transform and Scene.
   GameObject* parentObject() const { return parent_; }
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  // The first child of that name, or nullptr. Hashed where there are many children: the index
+  // is rebuilt after the children or any name changed.
+  GameObject* FindChild(std::string_view childName) const;
 
  private:
   friend class Transform;
@@ -95,9 +98,14 @@ class GameObject : public Object {
   void Attach(std::unique_ptr<GameObject> self, GameObject* newParent, Scene* sceneIfRoot, int index);
   Component* FindInChildren(bool (*match)(Component*), bool includeInactive) const;
 
+  struct ChildIndex;
+  void ChildrenChanged() { ++childrenVersion_; }
+
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;
+  mutable std::unique_ptr<ChildIndex> childIndex_;  // see FindChild
+  uint32_t childrenVersion_ = 0;
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  // set on roots; children ask their root
   bool activeSelf_ = true;

@@ -4,9 +4,70 @@
 // a handle to a destroyed object reads as empty instead of dangling (the way Box2D ids work).
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace eng {
+
+// An object's name: a std::string that counts every change made through it, so a lookup by name
+// can keep an index and know when it may be stale (Transform::Find). Reading works as with any
+// string; the members that change it are the counted ones below, the others are hidden.
+class ObjectName : public std::string {
+ public:
+  ObjectName() = default;
+  ObjectName(const ObjectName&) = default;
+  // From text other than a std::string ("a ? go->name : \"none\"" needs it; with a std::string
+  // on the other side, write std::string(go->name)).
+  template <class T>
+    requires(std::is_convertible_v<T, std::string> && !std::is_base_of_v<std::string, std::remove_cvref_t<T>>)
+  ObjectName(T&& v) : std::string(std::forward<T>(v)) {}
+  ObjectName& operator=(const ObjectName& o) { return Set(o); }
+  ObjectName& operator=(ObjectName&& o) { return Set(std::move(o)); }
+  template <class T>
+  ObjectName& operator=(T&& v) { return Set(std::forward<T>(v)); }
+  template <class T>
+  ObjectName& operator+=(T&& v) {
+    std::string::operator+=(std::forward<T>(v));
+    Changed();
+    return *this;
+  }
+  template <class... A>
+  ObjectName& assign(A&&... a) {
+    std::string::assign(std::forward<A>(a)...);
+    Changed();
+    return *this;
+  }
+  template <class... A>
+  ObjectName& append(A&&... a) {
+    std::string::append(std::forward<A>(a)...);
+    Changed();
+    return *this;
+  }
+  void clear() {
+    std::string::clear();
+    Changed();
+  }
+  const char& operator[](size_type i) const { return std::string::operator[](i); }
+  const char* data() const { return std::string::data(); }
+  const_iterator begin() const { return std::string::begin(); }
+  const_iterator end() const { return std::string::end(); }
+
+  // Bumped by every change of any object's name.
+  static uint64_t Generation() { return generation_; }
+  // For a new object's first name, before it is in any list: changes nothing anyone indexed.
+  void SetInitial(std::string v) { std::string::operator=(std::move(v)); }
+
+ private:
+  template <class T>
+  ObjectName& Set(T&& v) {
+    std::string::operator=(std::forward<T>(v));
+    Changed();
+    return *this;
+  }
+  static void Changed() { ++generation_; }
+  static inline uint64_t generation_ = 1;  // objects live on the main thread
+};
 
 class Object {
  public:
@@ -15,7 +76,7 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  std::string name;
+  ObjectName name;
 
   uint32_t HandleIndex() const { return index_; }
   uint32_t HandleGeneration() const { return generation_; }

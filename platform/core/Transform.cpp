@@ -137,13 +137,8 @@ Transform* Transform::Find(std::string_view path) const {
   while (!path.empty() && cur) {
     size_t slash = path.find('/');
     std::string_view part = path.substr(0, slash);
-    const Transform* next = nullptr;
-    for (auto& ch : cur->gameObject()->children())
-      if (ch->name == part) {
-        next = ch->transform();
-        break;
-      }
-    cur = next;
+    GameObject* next = cur->gameObject()->FindChild(part);
+    cur = next ? next->transform() : nullptr;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   }
   return const_cast<Transform*>(cur);
@@ -198,6 +193,7 @@ void Transform::SetSiblingIndex(int i) {
   if (cur < 0) return;
   i = std::clamp(i, 0, static_cast<int>(list.size()) - 1);
   if (i == cur) return;
+  if (go->parentObject()) go->parentObject()->ChildrenChanged();
   auto item = std::move(list[cur]);
   list.erase(list.begin() + cur);
   list.insert(list.begin() + i, std::move(item));

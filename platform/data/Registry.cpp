@@ -593,7 +593,7 @@ bool InvokeByName(Component* c, const std::string& op) {
 namespace {
 std::string PathOfObject(const GameObject* go) {
   std::string path;
-  for (const GameObject* g = go; g; g = g->parentObject()) path = path.empty() ? g->name : g->name + "/" + path;
+  for (const GameObject* g = go; g; g = g->parentObject()) path = path.empty() ? std::string(g->name) : g->name + "/" + path;
   return path;
 }
 }  // namespace

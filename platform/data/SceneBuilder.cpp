@@ -72,11 +72,6 @@ struct SceneBuilder::Scope {
   std::string file;
   std::vector<std::pair<std::string, GameObject*>> roots;  // names as written in the file
   std::unordered_map<std::string, GameObject*> rootIndex;  // first root of each name
-  // Per parent, its first child of each name: a reference is a hashed lookup, not a scan of
-  // the siblings (a scene of n objects with n references would load in O(n^2)). Filled from
-  // one scan per parent; a name missing from it is looked up by scan, so children added or
-  // renamed since are still found.
-  std::unordered_map<const GameObject*, std::unordered_map<std::string, Ref<GameObject>>> childIndex;
   Scope* outer = nullptr;  // the file that copied this template ("~/" paths), none at the top
 
   void AddRoot(GameObject* go) {
@@ -84,19 +79,9 @@ struct SceneBuilder::Scope {
     rootIndex.try_emplace(go->name, go);
   }
 
-  GameObject* Child(GameObject* parent, std::string_view name) {
-    auto [it, made] = childIndex.try_emplace(parent);
-    auto& index = it->second;
-    if (made)
-      for (auto& ch : parent->children()) index.try_emplace(ch->name, Ref<GameObject>(ch.get()));
-    auto hit = index.find(std::string(name));
-    GameObject* c = hit != index.end() ? hit->second.Get() : nullptr;
-    if (c && c->parentObject() == parent && c->name == name) return c;
-    Transform* t = parent->transform()->Find(name);
-    if (!t) return nullptr;
-    index[std::string(name)] = Ref<GameObject>(t->gameObject());
-    return t->gameObject();
-  }
+  // A reference is a hashed lookup, not a scan of the siblings (a scene of n objects with n
+  // references would load in O(n^2)).
+  GameObject* Child(GameObject* parent, std::string_view name) { return parent->FindChild(name); }
 };
 
 struct SceneBuilder::Pending {
