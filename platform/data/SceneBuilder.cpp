@@ -211,8 +211,8 @@ void SceneBuilder::Error(const Scope& scope, const std::string& path, const std:
 }
 
 void SceneBuilder::AddScene(const Json& doc, const std::string& file, Scene& into) {
-  scopes_.push_back({file, {}});
-  Scope& scope = scopes_.back();
+  Scope& scope = scopes_.emplace_back();
+  scope.file = file;
   if (!doc.is_object()) {
     Error(scope, "", "a scene must be an object {\"objects\": [...]}, not " + JsonTypeName(doc));
     return;
@@ -239,8 +239,8 @@ void SceneBuilder::AddScene(const Json& doc, const std::string& file, Scene& int
 }
 
 GameObject* SceneBuilder::AddTemplate(const Prefab& prefab, Scene* scene, Transform* parent) {
-  scopes_.push_back({AssetDatabase::DisplayPath(prefab.path), {}});
-  Scope& scope = scopes_.back();
+  Scope& scope = scopes_.emplace_back();
+  scope.file = AssetDatabase::DisplayPath(prefab.path);
   expanding_.push_back(prefab.path);
   GameObject* go = CreateObject(prefab.root, parent, scene, scope, "", 1);
   expanding_.pop_back();

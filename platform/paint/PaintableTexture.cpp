@@ -13,10 +13,6 @@
 
 namespace eng {
 
-namespace {
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
-}  // namespace
-
 Texture* PaintableTexture::mask() {
   if (!mask_) Build();
   return mask_.get();

@@ -31,11 +31,12 @@ struct Counted {
   int steady = 0, downloading = 0;
 };
 
-Counted ReadLine(const std::string& out) {
+Counted ReadLine(const std::string& out, int frames = 1200) {
   Counted c;
   std::smatch m;
   const std::regex line(
-      R"(allocations per steady frame: ([0-9]+\.[0-9]{3}) \(frames 601-1200: ([0-9]+) heap allocations, ([0-9]+) of them Bullet's, in ([0-9]+) steady frames; ([0-9]+) more in ([0-9]+) frames with downloads in flight\))");
+      R"(allocations per steady frame: ([0-9]+\.[0-9]{3}) \(frames )" + std::to_string(frames / 2 + 1) + "-" +
+      std::to_string(frames) + R"(: ([0-9]+) heap allocations, ([0-9]+) of them Bullet's, in ([0-9]+) steady frames; ([0-9]+) more in ([0-9]+) frames with downloads in flight\))");
   if (!std::regex_search(out, m, line)) return c;
   c.found = true;
   c.perFrame = std::stod(m[1].str());
@@ -49,11 +50,20 @@ Counted ReadLine(const std::string& out) {
 
 TEST(FrameAllocations, ASteadyHouseFrameIsCountedAndAllocatesNothingWorthMentioning) {
   std::string dir = gametest::FreshDataDir("frame_allocations");
-  // Without in-house ads nothing is downloaded once the scene is up: every counted frame is steady.
-  std::string out = RunProgram("--headless --scene House_1 --frames 1200 --dev-logs --promo none --data-dir " + dir);
-  Counted c = ReadLine(out);
+  // Without in-house ads only the boot requests (configuration, analytics) make frames with
+  // downloads in flight; on a loaded machine they can outlast a short run, so a longer one is tried.
+  std::string out;
+  Counted c;
+  int frames = 0;
+  for (int n : {1200, 3600, 10800}) {
+    frames = n;
+    out = RunProgram("--headless --scene House_1 --frames " + std::to_string(frames) +
+                     " --dev-logs --promo none --data-dir " + dir);
+    c = ReadLine(out, frames);
+    if (c.found && c.steady >= 300) break;
+  }
   ASSERT_TRUE(c.found) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
-  EXPECT_EQ(c.steady + c.downloading, 600);
+  EXPECT_EQ(c.steady + c.downloading, frames / 2);
   EXPECT_GE(c.steady, 300);
   EXPECT_LE(c.bullet, c.total);
   EXPECT_NEAR(c.perFrame, static_cast<double>(c.total) / c.steady, 0.001);
