@@ -58,6 +58,37 @@ bool QueryAccepts(const btCollisionObject* o, uint32_t mask, bool hitTriggers, c
   return false;
 }
 
+// Slab test of a ray (origin `o`, direction `d`, in the box's frame) against a box of half
+// extents `h` grown by `grow`: the entry and exit distances, and the axis and side it enters by.
+// False when the ray's line misses the box.
+bool SlabEntry(const btVector3& o, const btVector3& d, const btVector3& h, btScalar grow, btScalar& tNear,
+               btScalar& tFar, int& axis, btScalar& sign) {
+  tNear = -BT_LARGE_FLOAT;
+  tFar = BT_LARGE_FLOAT;
+  axis = -1;
+  sign = 1;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar hi = h[i] + grow;
+    if (std::fabs(d[i]) < 1e-9f) {
+      if (o[i] < -hi || o[i] > hi) return false;
+      continue;
+    }
+    btScalar t1 = (-hi - o[i]) / d[i], t2 = (hi - o[i]) / d[i];
+    btScalar sg = -1;
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      sg = 1;
+    }
+    if (t1 > tNear) {
+      tNear = t1;
+      axis = i;
+      sign = sg;
+    }
+    tFar = std::min(tFar, t2);
+  }
+  return axis >= 0 && tNear <= tFar;
+}
+
 // Exact entry of a ray into a box or sphere: Bullet's convex ray test stops within about a
 // centimetre, which is too coarse for texture coordinates on a face.
 bool RefineConvexHit(const btCollisionShape* shape, const btTransform& shapeWorld, const btVector3& from,
@@ -66,28 +97,9 @@ bool RefineConvexHit(const btCollisionShape* shape, const btTransform& shapeWorl
   btVector3 d = shapeWorld.getBasis().transpose() * dir;
   if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
     btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-    btScalar tmin = -BT_LARGE_FLOAT, tmax = BT_LARGE_FLOAT;
-    int axis = -1;
-    btScalar sign = 1;
-    for (int i = 0; i < 3; ++i) {
-      if (std::fabs(d[i]) < 1e-9f) {
-        if (o[i] < -h[i] || o[i] > h[i]) return false;
-        continue;
-      }
-      btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
-      btScalar s = -1;
-      if (t1 > t2) {
-        std::swap(t1, t2);
-        s = 1;
-      }
-      if (t1 > tmin) {
-        tmin = t1;
-        axis = i;
-        sign = s;
-      }
-      tmax = std::min(tmax, t2);
-    }
-    if (axis < 0 || tmin > tmax || tmin < 0) return false;
+    btScalar tmin, tmax, sign;
+    int axis;
+    if (!SlabEntry(o, d, h, 0, tmin, tmax, axis, sign) || tmin < 0) return false;
     btVector3 n(0, 0, 0);
     n[axis] = sign;
     distance = tmin;
@@ -124,43 +136,17 @@ Exact ExactConvexRay(const btCollisionShape* shape, const btTransform& shapeWorl
     const btScalar slack = 1e-3f * (1 + h.x() + h.y() + h.z());
     if (h.x() <= 2 * slack || h.y() <= 2 * slack || h.z() <= 2 * slack) return Exact::Unsure;  // a sheet
     // Slab test on the box grown and shrunk by the slack: both agree on a clean hit or miss.
-    auto slabs = [&](btScalar grow, btScalar& tNear, btScalar& tFar, int& axis, btScalar& sign) {
-      tNear = -BT_LARGE_FLOAT;
-      tFar = BT_LARGE_FLOAT;
-      axis = -1;
-      sign = 1;
-      for (int i = 0; i < 3; ++i) {
-        const btScalar hi = h[i] + grow;
-        if (std::fabs(d[i]) < 1e-9f) {
-          if (o[i] < -hi || o[i] > hi) return false;
-          continue;
-        }
-        btScalar t1 = (-hi - o[i]) / d[i], t2 = (hi - o[i]) / d[i];
-        btScalar sg = -1;
-        if (t1 > t2) {
-          std::swap(t1, t2);
-          sg = 1;
-        }
-        if (t1 > tNear) {
-          tNear = t1;
-          axis = i;
-          sign = sg;
-        }
-        tFar = std::min(tFar, t2);
-      }
-      return axis >= 0 && tNear <= tFar;
-    };
     btScalar tn, tf, sg;
     int axis;
-    if (!slabs(slack, tn, tf, axis, sg)) return Exact::Miss;
+    if (!SlabEntry(o, d, h, slack, tn, tf, axis, sg)) return Exact::Miss;
     if (tf < 0 || tn > length + slack) return Exact::Miss;  // behind the origin, or past the end
     if (tn < slack) return Exact::Unsure;                   // starts inside or on the surface
     btScalar tn2, tf2, sg2;
     int axis2;
-    if (!slabs(-slack, tn2, tf2, axis2, sg2) || tn2 > length - 2 * slack) return Exact::Unsure;
+    if (!SlabEntry(o, d, h, -slack, tn2, tf2, axis2, sg2) || tn2 > length - 2 * slack) return Exact::Unsure;
     // The shrunk box is hit, so the box is: its own entry is the exact one.
     btScalar tmin, tmax;
-    if (!slabs(0, tmin, tmax, axis, sg)) return Exact::Unsure;
+    if (!SlabEntry(o, d, h, 0, tmin, tmax, axis, sg)) return Exact::Unsure;
     btVector3 n(0, 0, 0);
     n[axis] = sg;
     distance = tmin;

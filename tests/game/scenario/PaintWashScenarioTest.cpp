@@ -53,7 +53,9 @@ TEST_P(PaintWashJobs, TheScriptPlaysTheJobToTheCompletePanel) {
     EXPECT_LE(m->RemainingPercentage(), 10.0f);
     EXPECT_EQ(m->gameObject()->layer, MeshData::kFinishedLayer);
   }
-  if (TotalPaintables_* t = eng::FindObjectOfType<TotalPaintables_>()) EXPECT_GE(t->currentPaintVal, 80.0f);
+  if (TotalPaintables_* t = eng::FindObjectOfType<TotalPaintables_>()) {
+    EXPECT_GE(t->currentPaintVal, 80.0f);
+  }
   UIManager* ui = UIManager::Instance();
   ASSERT_NE(ui, nullptr);
   EXPECT_TRUE(ui->completePanel->activeSelf());
