@@ -23,6 +23,7 @@
 #include "game/interaction/PhysicsPickup.h"
 #include "game/player/FirstPersonController.h"
 #include "platform/Boot.h"
+#include "support/BenchBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Ray.h"
 #include "platform/core/SceneManager.h"
@@ -39,20 +40,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-void Boot() {
-  static bool booted = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "vostrel_bench_house_frame").string();
-    std::filesystem::create_directories(dir);
-    DataFolder::SetOverride(dir);
-    BootOptions opt;
-    opt.assetsRoot = VOSTREL_ASSETS;
-    BootEngine(opt);
-    Localization::Main().SetStateFile("");
-    Localization::Main().SetCurrentLanguage("English");
-    return true;
-  }();
-  (void)booted;
-}
+void Boot() { bench::BootOnce("vostrel_bench_house_frame"); }
 
 // The level loaded and past its start (panel built, rig placed).
 FirstPersonController* LoadHouse() {

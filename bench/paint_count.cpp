@@ -25,6 +25,7 @@
 #include "game/player/FirstPersonController.h"
 #include "game/flow/GameManager.h"
 #include "platform/Boot.h"
+#include "support/BenchBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -41,21 +42,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-void Boot() {
-  static bool booted = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "vostrel_bench_paint").string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    DataFolder::SetOverride(dir);
-    BootOptions opt;
-    opt.assetsRoot = VOSTREL_ASSETS;
-    BootEngine(opt);
-    Localization::Main().SetStateFile("");
-    Localization::Main().SetCurrentLanguage("English");
-    return true;
-  }();
-  (void)booted;
-}
+void Boot() { bench::BootOnce("vostrel_bench_paint", /*fresh=*/true); }
 
 // A 1024 x 1024 mask, fully covered, with one counter.
 struct Mask {

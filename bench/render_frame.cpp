@@ -22,6 +22,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/Boot.h"
+#include "support/BenchBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -58,21 +59,7 @@ struct Result {
 };
 std::map<std::pair<std::string, int>, Result> g_results;
 
-void Boot() {
-  static bool booted = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "vostrel_bench_render_frame").string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    DataFolder::SetOverride(dir);
-    BootOptions opt;
-    opt.assetsRoot = VOSTREL_ASSETS;
-    BootEngine(opt);
-    Localization::Main().SetStateFile("");
-    Localization::Main().SetCurrentLanguage("English");
-    return true;
-  }();
-  (void)booted;
-}
+void Boot() { bench::BootOnce("vostrel_bench_render_frame", /*fresh=*/true); }
 
 // [SECTION] the bare loop
 

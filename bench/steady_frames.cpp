@@ -26,6 +26,7 @@
 #include "game/interaction/ActionBtn.h"
 #include "game/player/FirstPersonController.h"
 #include "platform/Boot.h"
+#include "support/BenchBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Find.h"
 #include "platform/core/SceneManager.h"
@@ -45,20 +46,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr int kFrames = 10000;
 
-void Boot() {
-  static bool booted = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "vostrel_bench_steady_frames").string();
-    std::filesystem::create_directories(dir);
-    DataFolder::SetOverride(dir);
-    BootOptions opt;
-    opt.assetsRoot = VOSTREL_ASSETS;
-    BootEngine(opt);
-    Localization::Main().SetStateFile("");
-    Localization::Main().SetCurrentLanguage("English");
-    return true;
-  }();
-  (void)booted;
-}
+void Boot() { bench::BootOnce("vostrel_bench_steady_frames"); }
 
 struct Player {
   FirstPersonController* fpc = nullptr;
