@@ -29,12 +29,6 @@ using R = ScenarioRunner::Result;
 using Call = ScenarioRunner::Call;
 using nlohmann::json;
 
-bool Number(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0';
-}
-
 double RealNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -63,7 +57,7 @@ R Network(Call& c) {
 
 R Stall(Call& c) {
   double s = 0;
-  if (!Number(c.args[1], s) || s < 0 || s > 120) {
+  if (!ScenarioRunner::ParseFinite(c.args[1], s) || s < 0 || s > 120) {
     c.error = "stall: seconds from 0 to 120, not " + c.args[1];
     return R::Fail;
   }
@@ -82,7 +76,7 @@ R DialogPress(Call& c) {
 
 R NotificationsAdvance(Call& c) {
   double s = 0;
-  if (!Number(c.args[1], s) || s < 0) {
+  if (!ScenarioRunner::ParseFinite(c.args[1], s) || s < 0) {
     c.error = "notifications-advance: seconds, not " + c.args[1];
     return R::Fail;
   }
@@ -93,7 +87,7 @@ R NotificationsAdvance(Call& c) {
 // Waits (real time) until the collector has acknowledged every queued event.
 R AnalyticsFlush(Call& c) {
   double limit = 30;
-  if (c.args.size() > 1 && (!Number(c.args[1], limit) || limit <= 0)) {
+  if (c.args.size() > 1 && (!ScenarioRunner::ParseFinite(c.args[1], limit) || limit <= 0)) {
     c.error = "analytics-flush: seconds, not " + c.args[1];
     return R::Fail;
   }

@@ -146,4 +146,25 @@ TEST_F(Runner, WaitUntilGivesUpAfterItsLimit) {
   EXPECT_EQ(runner.FailureText(), "s.txt:1: wait-until: scene is still Empty, not Other");
 }
 
+// Seconds that are not a finite number in range stop the script instead of stalling the watchdog
+// or moving the notification clock to infinity.
+struct BadSeconds : Runner, ::testing::WithParamInterface<BadScript> {};
+
+TEST_P(BadSeconds, StopTheScriptWithTheCommandsError) {
+  std::string err;
+  ASSERT_TRUE(runner.LoadText(GetParam().text, "s.txt", err)) << err;
+  EXPECT_EQ(Play(), 1);
+  EXPECT_EQ(runner.FailureText(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, BadSeconds,
+    ::testing::Values(
+        BadScript{"stall nan\n", "s.txt:1: stall: seconds from 0 to 120, not nan"},
+        BadScript{"stall 120.5\n", "s.txt:1: stall: seconds from 0 to 120, not 120.5"},
+        BadScript{"notifications-advance inf\n", "s.txt:1: notifications-advance: seconds, not inf"},
+        BadScript{"notifications-advance -0.001\n", "s.txt:1: notifications-advance: seconds, not -0.001"},
+        BadScript{"analytics-flush nan\n", "s.txt:1: analytics-flush: seconds, not nan"},
+        BadScript{"analytics-flush 1e999\n", "s.txt:1: analytics-flush: seconds, not 1e999"}));
+
 }  // namespace
