@@ -6,7 +6,7 @@
 namespace eng {
 
 template <class T>
-void Read(PhysicsField<T>& out, const data::Json& j, data::ReadContext& ctx) {
+void Read(PhysicsField<T>& out, const data::JsonView& j, data::ReadContext& ctx) {
   T v = out.get();
   data::Read(v, j, ctx);
   out = v;
