@@ -270,7 +270,11 @@ void PhysicsWorld::DispatchTriggers() {
   next_.clear();
   found_.clear();
   --delivering_;
-  FlushRemovedPairs();
+  // Pairs that lost a collider during the callbacks (at other times Remove ends them at once).
+  if (removedDuringDelivery_) {
+    removedDuringDelivery_ = false;
+    FlushRemovedPairs();
+  }
 }
 
 void PhysicsWorld::FlushRemovedPairs() {
@@ -316,14 +320,14 @@ void PhysicsWorld::Deliver(TriggerEvent e, const Pair& p) {
     if (st.stayOwn) {
       ++staySends_;
       const uint8_t was = st.stayOwn;
-      bool wants = Send(own, s.b, e);
+      bool wants = Send(own, s.b, e, was == 2);
       if ((was == 2 || bodyObject) && !self.Get()) continue;
       if (was == 2) st.stayOwn = wants ? 1 : 0;
     }
     if (bodyObject && st.stayBody) {
       ++staySends_;
       const uint8_t was = st.stayBody;
-      bool wants = Send(bodyObject, s.b, e);
+      bool wants = Send(bodyObject, s.b, e, was == 2);
       if (was == 2) {
         if (!self.Get()) continue;
         st.stayBody = wants ? 1 : 0;
@@ -332,8 +336,23 @@ void PhysicsWorld::Deliver(TriggerEvent e, const Pair& p) {
   }
 }
 
-bool PhysicsWorld::Send(GameObject* go, Collider* other, TriggerEvent e) {
+bool PhysicsWorld::Send(GameObject* go, Collider* other, TriggerEvent e, bool answer) {
   if (!go || !go->activeInHierarchy() || go->IsDestroying()) return true;
+  if (e == TriggerEvent::Stay && !answer) {
+    // One handler and no answer wanted: no other callback comes before it that could destroy it.
+    Component* only = nullptr;
+    int wanting = 0;
+    for (auto& comp : go->components())
+      if (comp->wantsTriggerStay()) {
+        only = comp.get();
+        ++wanting;
+      }
+    if (wanting == 0) return false;
+    if (wanting == 1) {
+      only->OnTriggerStay(other);
+      return true;
+    }
+  }
   size_t base = sendScratch_.size();
   for (auto& comp : go->components())
     if (e != TriggerEvent::Stay || comp->wantsTriggerStay()) sendScratch_.emplace_back(comp.get());

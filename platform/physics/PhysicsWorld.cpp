@@ -344,6 +344,8 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
     found_.erase(std::remove_if(found_.begin(), found_.end(), touches), found_.end());
   } else if (!delivering_) {
     FlushRemovedPairs();
+  } else {
+    removedDuringDelivery_ = true;
   }
 }
 

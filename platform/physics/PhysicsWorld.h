@@ -250,7 +250,8 @@ class PhysicsWorld {
   void FlushRemovedPairs();
   void Deliver(TriggerEvent e, const Pair& p);
   // Whether a component of `go` may still want OnTriggerStay (true when not all were reached).
-  bool Send(GameObject* go, Collider* other, TriggerEvent e);
+  // `answer`: the caller needs the result (otherwise a lone handler is called without handles).
+  bool Send(GameObject* go, Collider* other, TriggerEvent e, bool answer = true);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
