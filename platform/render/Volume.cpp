@@ -30,6 +30,11 @@ Color ColorGrade::Apply(Color c) const {
           m[2] * c.r + m[5] * c.g + m[8] * c.b + offset[2], c.a};
 }
 
+bool ColorGrade::identity() const {
+  static const ColorGrade none;
+  return std::equal(m, m + 9, none.m) && std::equal(offset, offset + 3, none.offset);
+}
+
 const std::vector<Volume*>& Volume::all() { return Enabled().items(); }
 
 ColorGrade Volume::Blended() {

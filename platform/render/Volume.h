@@ -16,6 +16,7 @@ struct ColorGrade {
   float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   float offset[3] = {0, 0, 0};
   Color Apply(Color c) const;  // alpha unchanged, no clamping
+  bool identity() const;       // changes nothing: the shaders leave it out
 };
 
 class Volume : public Component {

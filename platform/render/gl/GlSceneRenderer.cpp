@@ -26,7 +26,8 @@ bool GlSceneRenderer::Init(std::string& error) {
   if (!surfaces_.Init(error)) return false;
   if (!depth_.Build("depth", shaders::kDepthVs, shaders::kDepthFs, error)) return false;
   if (!outline_.Build("outline", shaders::kOutlineVs, shaders::kOutlineFs, error)) return false;
-  if (!sky_.Build("sky", shaders::kSkyVs, shaders::kSkyFs, error)) return false;
+  if (!sky_.Build("sky", shaders::kSkyVs, shaders::kSkyFs, error, "#define GRADE 0\n")) return false;
+  if (!skyGraded_.Build("sky (graded)", shaders::kSkyVs, shaders::kSkyFs, error, "#define GRADE 1\n")) return false;
   glGenVertexArrays(1, &skyVao_);
   return true;
 }
@@ -148,6 +149,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   Camera::SetCurrent(v.camera);
   simple_ = q.simpleShading;
   fog_ = RenderSettings::fog;
+  grade_ = !frame.grade.identity();
   ShadowPass(frame, v.shadow, st);
 
   // The camera's rect is in screen (or target) pixels; the frame may be scaled.
@@ -225,15 +227,18 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   DrawItems(frame, v, v.opaque, res, st);
 
   if (v.clearFlags == CameraClearFlags::Skybox) {
-    sky_.Use();
+    GlShader& sky = grade_ ? skyGraded_ : sky_;
+    sky.Use();
     Matrix4x4 inv = viewProj_.Inverse();
-    glUniformMatrix4fv(sky_.Loc("uInvViewProj"), 1, GL_FALSE, inv.m);
-    glUniform3f(sky_.Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
-    SetColor3(sky_.Loc("uZenith"), RenderSettings::skyZenithColor);
-    SetColor3(sky_.Loc("uHorizon"), RenderSettings::skyHorizonColor);
-    SetColor3(sky_.Loc("uGround"), RenderSettings::skyGroundColor);
-    glUniformMatrix3fv(sky_.Loc("uGrade"), 1, GL_FALSE, frame.grade.m);
-    glUniform3fv(sky_.Loc("uGradeOffset"), 1, frame.grade.offset);
+    glUniformMatrix4fv(sky.Loc("uInvViewProj"), 1, GL_FALSE, inv.m);
+    glUniform3f(sky.Loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+    SetColor3(sky.Loc("uZenith"), RenderSettings::skyZenithColor);
+    SetColor3(sky.Loc("uHorizon"), RenderSettings::skyHorizonColor);
+    SetColor3(sky.Loc("uGround"), RenderSettings::skyGroundColor);
+    if (grade_) {
+      glUniformMatrix3fv(sky.Loc("uGrade"), 1, GL_FALSE, frame.grade.m);
+      glUniform3fv(sky.Loc("uGradeOffset"), 1, frame.grade.offset);
+    }
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao_);
@@ -277,7 +282,7 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
     const FrameObject& o = frame.objects[it.object];
     const GlMesh* mesh = meshes_[it.object];
     if (!mesh) continue;
-    const SurfaceKey key = SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_);
+    const SurfaceKey key = SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_, grade_);
     if (key.bits() != lastKey) {
       shader = surfaces_.Use(key);
       lastKey = key.bits();

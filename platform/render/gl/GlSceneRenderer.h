@@ -41,8 +41,8 @@ class GlSceneRenderer {
   void DrawOutlines(const FrameData& frame, const CameraView& view, int vw, int vh, FrameStats& st);
 
   GlSurfaceShaders surfaces_;
-  GlShader depth_, outline_, sky_;
-  bool simple_ = false, fog_ = false;  // this camera pass's shading
+  GlShader depth_, outline_, sky_, skyGraded_;
+  bool simple_ = false, fog_ = false, grade_ = false;  // this camera pass's shading
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowRes_ = 0;

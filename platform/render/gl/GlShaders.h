@@ -44,7 +44,8 @@ void main() {
 // discard loses the early depth test, so what a surface does not use is left out, not skipped.
 // SIMPLE_SHADING: no highlights, bumps or baked occlusion (the lightest level). SHADOW_MODE:
 // 0 none, 1 one tap, 2 four filtered taps. NORMAL_MAP, OVERLAY (a painted mask over the base),
-// CUTOUT (alpha test), LIT, FOG, TEXTURED (a main texture; without one the colour alone): 0 or 1.
+// CUTOUT (alpha test), LIT, FOG, TEXTURED (a main texture; without one the colour alone), GRADE
+// (the volumes' colour grade): 0 or 1.
 inline constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -162,7 +163,10 @@ void main() {
   else f = exp(-(uFog.y * dist) * (uFog.y * dist));
   c = mix(uFogColor, c, f);
 #endif
-  oColor = vec4(uGrade * c + uGradeOffset, albedo.a);
+#if GRADE
+  c = uGrade * c + uGradeOffset;
+#endif
+  oColor = vec4(c, albedo.a);
 }
 )";
 
@@ -232,7 +236,10 @@ out vec4 oColor;
 void main() {
   float y = normalize(vDir).y;
   vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, sqrt(y)) : mix(uHorizon, uGround, min(-y * 4.0, 1.0));
-  oColor = vec4(uGrade * c + uGradeOffset, 1.0);
+#if GRADE
+  c = uGrade * c + uGradeOffset;
+#endif
+  oColor = vec4(c, 1.0);
 }
 )";
 

@@ -6,7 +6,7 @@
 
 namespace eng::gl {
 
-SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool fog) {
+SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool fog, bool grade) {
   SurfaceKey k;
   k.simple = simple;
   k.lit = !m.unlit();
@@ -16,13 +16,14 @@ SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool 
   k.cutout = m.renderMode == MaterialRenderMode::Cutout;
   k.fog = fog;
   k.textured = m.mainTexture != nullptr;
+  k.grade = grade;
   return k;
 }
 
 uint32_t SurfaceKey::bits() const {
   return (simple ? 1u : 0u) | (static_cast<uint32_t>(shadowMode & 3) << 1) | (normalMap ? 8u : 0u) |
          (overlay ? 16u : 0u) | (cutout ? 32u : 0u) | (lit ? 64u : 0u) | (fog ? 128u : 0u) |
-         (textured ? 256u : 0u);
+         (textured ? 256u : 0u) | (grade ? 512u : 0u);
 }
 
 std::string SurfaceKey::Defines() const {
@@ -35,6 +36,7 @@ std::string SurfaceKey::Defines() const {
   d += std::string("#define LIT ") + (lit ? "1" : "0") + "\n";
   d += std::string("#define FOG ") + (fog ? "1" : "0") + "\n";
   d += std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n";
+  d += std::string("#define GRADE ") + (grade ? "1" : "0") + "\n";
   return d;
 }
 

@@ -22,9 +22,10 @@ struct SurfaceKey {
   int shadowMode = 0;   // 0 none, 1 one tap, 2 filtered
   bool normalMap = false, overlay = false, cutout = false, lit = true, fog = false;
   bool textured = true;  // false: the colour alone, no fetch of a white texture
+  bool grade = false;    // the volumes' colour grade (left out when it changes nothing)
 
   // The features `m` needs; the shadow mode and fog come from the frame and the object.
-  static SurfaceKey For(const Material& m, bool simple, int shadowMode, bool fog);
+  static SurfaceKey For(const Material& m, bool simple, int shadowMode, bool fog, bool grade);
   uint32_t bits() const;
   std::string Defines() const;
 };
@@ -57,7 +58,7 @@ class GlSurfaceShaders {
   int built() const { return built_; }
 
  private:
-  static constexpr int kVariants = 1 << 9;
+  static constexpr int kVariants = 1 << 10;
   struct Variant {
     std::unique_ptr<GlShader> shader;
     bool failed = false;
