@@ -1,7 +1,6 @@
 #include "app/ScenarioRunner.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/core/TimeLimit.h"
 #include "platform/core/Log.h"
 #include "platform/data/Inspect.h"
 #include "platform/data/Registry.h"
@@ -88,10 +88,6 @@ bool MatchesOne(const json& v, const std::string& word) {
   return v.is_number() && ScenarioRunner::ParseDouble(word, w) && v.get<double>() == w;
 }
 
-double WallSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 bool Matches(const json& v, const std::string& word) {
   if (v.is_array()) {
     for (const json& e : v)
@@ -149,12 +145,13 @@ void AddBuiltins(Tables& t) {
         // the engine's real time is the frames' own, and they can outrun what the script waits
         // for on another thread (a download) when the machine is busy.
         if (c.calls == 1) {
-          c.scratch = eng::Time::realtimeD + limit;
-          c.scratch2 = WallSeconds() + limit;
+          const eng::TimeLimit l = eng::TimeLimit::After(limit);
+          c.scratch = l.realtime;
+          c.scratch2 = l.wall;
         }
         json v = ScenarioRunner::DumpValue(c.args[1]);
         if (Matches(v, c.args[2])) return R::Next;
-        if (eng::Time::realtimeD >= c.scratch && WallSeconds() >= c.scratch2) {
+        if (eng::TimeLimit{c.scratch, c.scratch2}.Passed()) {
           c.error = "wait-until: " + c.args[1] + " is still " + ValueText(v) + ", not " + c.args[2];
           return R::Fail;
         }

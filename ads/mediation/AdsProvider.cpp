@@ -11,6 +11,7 @@
 #include "ads/mediation/Adds.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/core/TimeLimit.h"
 #include "platform/data/JsonFile.h"
 #include "platform/net/Http.h"
 #include "platform/net/Url.h"
@@ -38,10 +39,11 @@ eng::Routine AdsProvider::Download() {
   opt.timeoutSeconds = timeoutSeconds;
   opt.maxBodyBytes = 1u << 20;  // a configuration of a few hundred bytes
   auto req = eng::Http::Get(AdIdsJson, opt);
-  // The transfer's own limit runs on the wall clock; this one on the game's real time, so a
-  // stalled server ends the step even when frames run faster or slower than the clock.
-  double deadline = eng::Time::realtimeD + timeoutSeconds;
-  while (!req->isDone() && eng::Time::realtimeD < deadline) co_await eng::NextFrame();
+  // The transfer's own limit runs on the wall clock; this one also on the game's real time, so
+  // a stalled server ends the step even when frames run slower than the clock, and frames that
+  // run faster (headless) do not give up on an answer that is still on its way.
+  const eng::TimeLimit limit = eng::TimeLimit::After(timeoutSeconds);
+  while (!req->isDone() && !limit.Passed()) co_await eng::NextFrame();
   if (!req->isDone()) {
     req->Abort();
     state_ = "failed: no answer within " + std::to_string(static_cast<int>(timeoutSeconds)) + " s";

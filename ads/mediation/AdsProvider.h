@@ -23,7 +23,8 @@ class AdsProvider : public eng::Component {
   static bool Is_JsonLoaded;
   static bool IdsMatched;
 
-  // Seconds of real time the download may take before it is given up (scene data).
+  // Seconds the download may take before it is given up, on the game's real time and the wall
+  // clock both (scene data).
   float timeoutSeconds = 10.0f;
 
   void Start() override;

@@ -10,6 +10,7 @@
 #include "ads/promotion/Utils.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/core/TimeLimit.h"
 #include "platform/net/Http.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataFolder.h"
@@ -40,10 +41,10 @@ eng::Routine IH_VideoAdsManager::StartUp() {
     if (fetchAfterStartUp && !DescriptorUrl.empty()) {
       // The pictures first: every placement's catalogue pass ends (or 30 s pass) before the
       // videos start competing for the network and the processor.
-      double until = eng::Time::realtimeD + 30;
-      co_await eng::WaitUntil([until] {
+      const eng::TimeLimit limit = eng::TimeLimit::After(30);
+      co_await eng::WaitUntil([limit] {
         IH_AdsManager* r = IH_AdsManager::Instance();
-        if (!r || eng::Time::realtimeD > until) return true;
+        if (!r || limit.Passed()) return true;
         for (auto& c : r->promoControllers)
           if (c && c->cataloguePasses() == 0) return false;
         return true;

@@ -119,7 +119,11 @@ void FirstPersonController::FixedUpdate() {
   eng::Vector3 want = (right * move_.x + fwd * move_.y) * moveSpeed;
   eng::Vector3 v = b->velocity();
   // Walking sets the horizontal speed outright (no sliding); gravity keeps the vertical one.
-  if (want.x != v.x || want.z != v.z) b->SetVelocity({want.x, v.y, want.z});
+  // Standing still, the solver's leftover creep (1e-7 m/s) is left alone: setting it every
+  // step kept the body, and everything it touches, from ever falling asleep.
+  constexpr float kStill = 1e-3f;
+  bool standing = want.x == 0 && want.z == 0 && std::fabs(v.x) < kStill && std::fabs(v.z) < kStill;
+  if (!standing && (want.x != v.x || want.z != v.z)) b->SetVelocity({want.x, v.y, want.z});
 }
 
 REGISTER_COMPONENT(FirstPersonController)

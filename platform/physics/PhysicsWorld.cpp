@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -73,6 +76,51 @@ struct Dispatcher : btCollisionDispatcher {
     if ((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger) return false;
     return btCollisionDispatcher::needsCollision(a, b);
   }
+  // A sleeper that loses a touch wakes: what held it up was removed, switched off, moved away
+  // or turned kinematic (Bullet would leave it hanging in the air until something hit it).
+  void releaseManifold(btPersistentManifold* m) override {
+    if (m->getNumContacts() > 0) {
+      for (const btCollisionObject* o : {m->getBody0(), m->getBody1()})
+        if (o && o->getActivationState() == ISLAND_SLEEPING && !o->isStaticOrKinematicObject()) o->activate();
+    }
+    btCollisionDispatcher::releaseManifold(m);
+  }
+};
+
+// Simulation islands joined only over touching pairs. Bullet joins every pair whose boxes
+// overlap, so an always-awake body (the player turning on the spot) kept whatever stood near it
+// awake, and a row of props a hand apart was one island that one jittering member woke. A pair
+// with contact points (within the contact threshold) still joins, so what is hit, pushed or
+// stands on a moving body wakes with it; joints and speculative contacts join as before.
+struct TouchIslands : btSimulationIslandManager {
+  void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+    auto& objects = world->getCollisionObjectArray();
+    int index = 0;
+    for (int i = 0; i < objects.size(); ++i) {
+      btCollisionObject* o = objects[i];
+      if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+      o->setCompanionId(-1);
+      o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+      const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+      if (m->getNumContacts() == 0) continue;
+      const btCollisionObject* a = m->getBody0();
+      const btCollisionObject* b = m->getBody1();
+      if (a && b && a->mergesSimulationIslands() && b->mergesSimulationIslands())
+        getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+    }
+  }
+};
+
+struct World : btDiscreteDynamicsWorld {
+  World(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, b, s, c) {
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = new (btAlignedAlloc(sizeof(TouchIslands), 16)) TouchIslands();
+  }
 };
 
 }  // namespace
@@ -118,8 +166,7 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   filter_ = std::move(filter);
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                     config_.get());
+  world_ = std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(gravity_);
   // Static objects are kept asleep and moved by hand; only moving ones need new boxes each step.
   world_->setForceUpdateAllAabbs(false);

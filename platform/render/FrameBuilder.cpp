@@ -336,6 +336,7 @@ void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
   else f.screenUi.Clear(), f.worldCanvases.Clear();
   GatherObjects(f.objects);
   BuildWorldText(f.worldText);
+  f.grade = Volume::Blended();
   if (Light* sun = Light::Sun()) {
     f.haveSun = true;
     f.sunToward = -sun->direction().Normalized();

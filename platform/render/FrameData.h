@@ -9,6 +9,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/Camera.h"
 #include "platform/render/UiDrawList.h"
+#include "platform/render/Volume.h"
 
 namespace eng {
 
@@ -96,6 +97,7 @@ struct FrameData {
   bool haveSun = false;
   Vector3 sunToward;  // unit vector towards the sun
   Color sunColor;     // times intensity
+  ColorGrade grade;   // the volumes' look, for the surfaces and the sky
   UiDrawList worldText;      // text meshes, world units
   UiDrawList worldCanvases;  // world-space canvases
   UiDrawList screenUi;       // screen canvases, screen pixels

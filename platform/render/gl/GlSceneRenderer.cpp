@@ -215,6 +215,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
     fc.shadowStrength = v.shadow.strength;
     fc.shadowBias = shadowBias_;
   }
+  fc.grade = frame.grade;
   surfaces_.BeginPass(fc);
 
   glEnable(GL_DEPTH_TEST);
@@ -231,6 +232,8 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
     SetColor3(sky_.Loc("uZenith"), RenderSettings::skyZenithColor);
     SetColor3(sky_.Loc("uHorizon"), RenderSettings::skyHorizonColor);
     SetColor3(sky_.Loc("uGround"), RenderSettings::skyGroundColor);
+    glUniformMatrix3fv(sky_.Loc("uGrade"), 1, GL_FALSE, frame.grade.m);
+    glUniform3fv(sky_.Loc("uGradeOffset"), 1, frame.grade.offset);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao_);

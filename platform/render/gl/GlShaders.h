@@ -75,6 +75,8 @@ uniform vec3 uPointColor[4];
 uniform vec3 uCamPos;
 uniform vec4 uFog;           // mode (1 linear, 2 exp, 3 exp2), density, start, end
 uniform vec3 uFogColor;
+uniform mat3 uGrade;         // the volumes' colour grade: uGrade * c + uGradeOffset
+uniform vec3 uGradeOffset;
 out vec4 oColor;
 
 #if SHADOW_MODE > 0
@@ -160,7 +162,7 @@ void main() {
   else f = exp(-(uFog.y * dist) * (uFog.y * dist));
   c = mix(uFogColor, c, f);
 #endif
-  oColor = vec4(c, albedo.a);
+  oColor = vec4(uGrade * c + uGradeOffset, albedo.a);
 }
 )";
 
@@ -224,11 +226,13 @@ in vec3 vDir;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
+uniform mat3 uGrade;
+uniform vec3 uGradeOffset;
 out vec4 oColor;
 void main() {
   float y = normalize(vDir).y;
   vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, sqrt(y)) : mix(uHorizon, uGround, min(-y * 4.0, 1.0));
-  oColor = vec4(c, 1.0);
+  oColor = vec4(uGrade * c + uGradeOffset, 1.0);
 }
 )";
 

@@ -88,6 +88,8 @@ GlShader* GlSurfaceShaders::Use(const SurfaceKey& key) {
     glUniform3f(s.Loc("uAmbient"), c.ambient.r, c.ambient.g, c.ambient.b);
     glUniform4fv(s.Loc("uFog"), 1, c.fog);
     glUniform3f(s.Loc("uFogColor"), c.fogColor.r, c.fogColor.g, c.fogColor.b);
+    glUniformMatrix3fv(s.Loc("uGrade"), 1, GL_FALSE, c.grade.m);
+    glUniform3fv(s.Loc("uGradeOffset"), 1, c.grade.offset);
     if (c.shadow) {
       glUniformMatrix4fv(s.Loc("uShadowMat"), 1, GL_FALSE, c.shadowMat.m);
       glUniform2f(s.Loc("uShadowTexel"), c.shadowTexel, c.shadowTexel);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/render/Volume.h"
 #include "platform/render/gl/GlShader.h"
 
 namespace eng {
@@ -41,6 +42,7 @@ struct SurfaceFrameConstants {
   bool shadow = false;
   Matrix4x4 shadowMat;
   float shadowTexel = 0, shadowStrength = 0, shadowBias = 0;
+  ColorGrade grade;
 };
 
 class GlSurfaceShaders {

@@ -194,15 +194,19 @@ class DocServer {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~DocServer() {
+    Release();
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/AdIds.json"; }
+  // Lets a stalled server answer now.
+  void Release() {
     {
       std::lock_guard<std::mutex> l(m_);
       released_ = true;
     }
     cv_.notify_all();
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
   }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/AdIds.json"; }
 
   // A handler that answers `body` as JSON.
   static Handler Json(std::string body) {

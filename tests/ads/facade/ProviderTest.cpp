@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "AdsTestSupport.h"
+#include "platform/core/TimeLimit.h"
 
 namespace adstest {
 namespace {
@@ -203,16 +204,71 @@ TEST_F(Provider, ARefusedConnectionEndsTheStep) {
   ExpectBuiltIns();
 }
 
-TEST_F(Provider, AServerThatNeverAnswersIsGivenUpAtTheTimeOut) {
+// The wall clock as the time-out tests steer it: it moves only when they move it.
+double steeredWall = 0;
+double SteeredWall() { return steeredWall; }
+struct SteeredWallClock {
+  SteeredWallClock() {
+    steeredWall = 1000;
+    eng::TimeLimit::SetWallSource(&SteeredWall);
+  }
+  ~SteeredWallClock() { eng::TimeLimit::SetWallSource(nullptr); }
+};
+
+// The time-out is 20 s here so that the transfer's own limit (the machine's wall clock) cannot
+// end the stalled request while a slow run steps its frames.
+constexpr float kLongTimeout = 20.0f;
+
+TEST_F(Provider, AServerThatNeverAnswersIsGivenUpOnceBothClocksPassTheTimeOut) {
+  struct Case {
+    const char* name;
+    bool gameClockFirst;  // which clock passes the limit while the other is just inside it
+  } cases[] = {{"game clock first (headless frames)", true}, {"wall clock first (slow frames)", false}};
+  providerTimeout = kLongTimeout;
+  for (const Case& c : cases) {
+    SteeredWallClock wall;
+    errors.clear();
+    DocServer s(DocServer::Json(Entry(R"("Disable_Ads": "yes")")), /*stall=*/true);
+    AddIds::SetJsonLinkOverride(s.url());
+    Launch();
+    if (c.gameClockFirst) {
+      Real(20.1);
+      steeredWall += 19.9;
+      Step(1);
+    } else {
+      steeredWall += 20.1;
+      Real(19.9);
+    }
+    EXPECT_FALSE(AdsProvider::Is_JsonLoaded) << c.name;
+    if (c.gameClockFirst) {
+      steeredWall += 0.2;
+      Step(1);
+    } else {
+      Real(0.2);
+    }
+    EXPECT_TRUE(AdsProvider::Is_JsonLoaded) << c.name;
+    ExpectBuiltIns();
+    EXPECT_TRUE(Logged(errors, "gave no answer in time")) << c.name;
+  }
+}
+
+TEST_F(Provider, AnAnswerLateOnTheGamesClockButInTimeOnTheWallClockApplies) {
+  SteeredWallClock wall;
+  providerTimeout = kLongTimeout;
   DocServer s(DocServer::Json(Entry(R"("Disable_Ads": "yes")")), /*stall=*/true);
   AddIds::SetJsonLinkOverride(s.url());
   Launch();
-  Real(1.9);  // the time-out is 2 s of real time
+  Real(25);  // headless frames far ahead of a clock that has not moved
   EXPECT_FALSE(AdsProvider::Is_JsonLoaded);
-  Real(0.2);
-  EXPECT_TRUE(AdsProvider::Is_JsonLoaded);
-  ExpectBuiltIns();
-  EXPECT_TRUE(Logged(errors, "gave no answer in time"));
+  s.Release();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!AdsProvider::Is_JsonLoaded && std::chrono::steady_clock::now() < giveUp) {
+    Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(AdsProvider::Is_JsonLoaded);
+  EXPECT_EQ(adds().DisableAds, Adds::Status::Yes);
+  EXPECT_FALSE(Logged(errors, "gave no answer in time"));
 }
 
 TEST_F(Provider, WithoutALinkNothingIsFetchedAndTheFlagStaysDown) {

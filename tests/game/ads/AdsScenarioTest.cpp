@@ -55,10 +55,7 @@ TEST(AdsProgram, TheLevelsAdCallsReachTheFacadeWithTheServedConfiguration) {
 
 TEST(AdsProgram, TheMenusAdCallsReachTheFacade) {
   std::vector<nlohmann::json> dumps;
-  // The served configuration is given up after 10 s of the game's real time, which headless
-  // frames of the default length cover in well under a wall-clock second on a slow machine;
-  // shorter frames give the local server that many more wall-clock seconds to answer.
-  EXPECT_EQ(RunProgram("MainMenu", "menu-ads.txt", "--frame-time 0.002", dumps), 0);
+  EXPECT_EQ(RunProgram("MainMenu", "menu-ads.txt", "", dumps), 0);
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(dumps[0]["scene"], "Office");
 }
