@@ -1,20 +1,27 @@
 // Loading a generated scene of 100, 1,000 and 10,000 objects (three components each: plain
 // fields, a reference plus a scene event, a built-in mesh) from JSON text, against parsing the
-// same text with nlohmann::json alone, both in the same benchmark, interleaved round by round.
-// Unload of the loaded scene is timed in the same rounds. Goals: 1,000 objects under 20 ms,
-// 10,000 under 100 ms; per-object load and unload cost at 10,000 within 1.5x of that at 1,000.
-// The load is split into its steps (parse, create objects, read fields, Awake/OnEnable, free
-// the document) to show which one grows.
+// same text with simdjson alone (the parse the load begins with), both in the same benchmark,
+// interleaved round by round; nlohmann::json's parse of the same text is timed beside them for
+// reference (the loader read scenes into its values before). Unload of the loaded scene is
+// timed in the same rounds. Goals: 1,000 objects under 20 ms, 10,000 under 100 ms; per-object
+// load and unload cost at 10,000 within 1.5x of that at 1,000. The load is split into its
+// steps (parse, create objects, read fields, Awake/OnEnable, free the document) to show which
+// one grows. Every time is wall time and, beside it (`_cpu_`), the thread's processor time,
+// which a busy machine inflates less.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <string>
+
+#include <simdjson.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/data/AssetDatabase.h"
-#include "platform/data/JsonFile.h"
+#include "platform/data/JsonView.h"
 #include "platform/data/Registry.h"
 #include "platform/data/SceneBuilder.h"
 
@@ -83,63 +90,101 @@ std::string MakeSceneText(int kPerGroup) {
   }
 }
 
+// Processor time of this thread, in seconds.
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Clock {
+  std::chrono::steady_clock::time_point wall;
+  double cpu;
+  static Clock Now() { return {std::chrono::steady_clock::now(), CpuNow()}; }
+};
+
+struct Span {
+  double wall = 0, cpu = 0;
+  void Add(const Clock& a, const Clock& b) {
+    wall += std::chrono::duration<double>(b.wall - a.wall).count();
+    cpu += b.cpu - a.cpu;
+  }
+};
+
 void BM_LoadSceneVsParse(benchmark::State& state) {
   const int perGroup = static_cast<int>(state.range(0)) / kGroups - 1;
   const std::string text = MakeSceneText(perGroup);
   eng::Engine::Shutdown();
-  double parse = 0, load = 0, unload = 0;
-  double phase[5] = {};
+  Span parse, nlohmannParse, load, unload, phase[5];
   size_t objects = 0, errors = 0;
   for (auto _ : state) {
-    auto p0 = std::chrono::steady_clock::now();
+    Clock n0 = Clock::Now();
     {
-      auto doc = nlohmann::json::parse(text);  // parsed and freed, as the load does
+      auto doc = nlohmann::json::parse(text);  // parsed and freed
       benchmark::DoNotOptimize(doc);
     }
-    auto p1 = std::chrono::steady_clock::now();
-    eng::Scene* scene = eng::SceneManager::CreateEmptyScene("Bench");
-    auto t0 = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point ph[5];
+    Clock p0 = Clock::Now();
     {
-      nlohmann::json doc;
+      static simdjson::dom::parser parser;  // kept between parses, as the load keeps its own
+      simdjson::dom::element root;
+      if (parser.parse(text).get(root) != simdjson::SUCCESS) state.SkipWithError("bad text");
+      benchmark::DoNotOptimize(root);
+    }
+    Clock p1 = Clock::Now();
+    eng::Scene* scene = eng::SceneManager::CreateEmptyScene("Bench");
+    Clock t0 = Clock::Now();
+    Clock ph[4];
+    {
+      eng::data::JsonDocument doc;
       std::string err;
-      eng::data::ParseLargeJsonText(text, doc, err);  // the path every scene file takes
-      ph[0] = std::chrono::steady_clock::now();
+      doc.Parse(text, err);  // the path every scene file takes
+      ph[0] = Clock::Now();
       eng::data::SceneBuilder b(eng::AssetDatabase::Main());
-      b.AddScene(doc, "assets/scenes/Bench.json", *scene);
-      ph[1] = std::chrono::steady_clock::now();
+      b.AddScene(doc.root(), "assets/scenes/Bench.json", *scene);
+      ph[1] = Clock::Now();
       b.Finish();
-      ph[2] = std::chrono::steady_clock::now();
+      ph[2] = Clock::Now();
       b.Resume();
-      ph[3] = std::chrono::steady_clock::now();
+      ph[3] = Clock::Now();
       errors = b.errors().size();
     }
-    auto t1 = std::chrono::steady_clock::now();
-    phase[0] += std::chrono::duration<double>(ph[0] - t0).count();
-    phase[1] += std::chrono::duration<double>(ph[1] - ph[0]).count();
-    phase[2] += std::chrono::duration<double>(ph[2] - ph[1]).count();
-    phase[3] += std::chrono::duration<double>(ph[3] - ph[2]).count();
-    phase[4] += std::chrono::duration<double>(t1 - ph[3]).count();
+    Clock t1 = Clock::Now();
+    phase[0].Add(t0, ph[0]);
+    phase[1].Add(ph[0], ph[1]);
+    phase[2].Add(ph[1], ph[2]);
+    phase[3].Add(ph[2], ph[3]);
+    phase[4].Add(ph[3], t1);
     objects = 0;
     for (auto* r : scene->GetRootGameObjects()) objects += 1 + r->children().size();
-    auto u0 = std::chrono::steady_clock::now();
+    Clock u0 = Clock::Now();
     eng::Engine::Shutdown();
-    auto u1 = std::chrono::steady_clock::now();
-    parse += std::chrono::duration<double>(p1 - p0).count();
-    load += std::chrono::duration<double>(t1 - t0).count();
-    unload += std::chrono::duration<double>(u1 - u0).count();
+    Clock u1 = Clock::Now();
+    nlohmannParse.Add(n0, p0);
+    parse.Add(p0, p1);
+    load.Add(t0, t1);
+    unload.Add(u0, u1);
   }
   double n = static_cast<double>(state.iterations());
+  double perObject = objects ? 1e6 / n / static_cast<double>(objects) : 0;
   state.counters["objects"] = static_cast<double>(objects);
   state.counters["errors"] = static_cast<double>(errors);
-  state.counters["parse_ms"] = parse / n * 1e3;
-  state.counters["load_ms"] = load / n * 1e3;
-  state.counters["unload_ms"] = unload / n * 1e3;
-  state.counters["load_us_per_object"] = objects ? load / n / static_cast<double>(objects) * 1e6 : 0;
-  state.counters["unload_us_per_object"] = objects ? unload / n / static_cast<double>(objects) * 1e6 : 0;
+  state.counters["parse_ms"] = parse.wall / n * 1e3;
+  state.counters["nlohmann_parse_ms"] = nlohmannParse.wall / n * 1e3;
+  state.counters["load_ms"] = load.wall / n * 1e3;
+  state.counters["load_cpu_ms"] = load.cpu / n * 1e3;
+  state.counters["unload_ms"] = unload.wall / n * 1e3;
+  state.counters["unload_cpu_ms"] = unload.cpu / n * 1e3;
+  state.counters["load_us_per_object"] = load.wall * perObject;
+  state.counters["load_cpu_us_per_object"] = load.cpu * perObject;
+  state.counters["unload_us_per_object"] = unload.wall * perObject;
+  state.counters["unload_cpu_us_per_object"] = unload.cpu * perObject;
   const char* names[5] = {"load_parse_ms", "load_create_ms", "load_fields_ms", "load_resume_ms", "load_free_ms"};
-  for (int i = 0; i < 5; ++i) state.counters[names[i]] = phase[i] / n * 1e3;
-  state.counters["x_parse"] = parse > 0 ? load / parse : 0;
+  for (int i = 0; i < 5; ++i) {
+    state.counters[names[i]] = phase[i].wall / n * 1e3;
+    state.counters[std::string(names[i]).replace(0, 4, "load_cpu")] = phase[i].cpu / n * 1e3;
+  }
+  state.counters["x_parse"] = parse.wall > 0 ? load.wall / parse.wall : 0;
+  state.counters["x_nlohmann_parse"] = nlohmannParse.wall > 0 ? load.wall / nlohmannParse.wall : 0;
 }
 BENCHMARK(BM_LoadSceneVsParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -184,7 +184,7 @@ REGISTER_COMPONENT(PhysicsPickup)
     .field("currentOutline", &PhysicsPickup::currentOutline)
     .field("textFloat", &PhysicsPickup::textFloat)
     .field("hitInfo",
-           [](PhysicsPickup& self, const eng::data::Json& j) {
+           [](PhysicsPickup& self, const eng::data::JsonView& j) {
              // Scene data may only size the buffer: {"hitInfo": 1}.
              int64_t n = eng::data::ReadInteger(j, 1, 64);
              self.hitInfo.resize(static_cast<size_t>(n));

@@ -54,15 +54,15 @@ std::vector<std::string> CheckAssets(const std::string& root) {
     }
     if (f->ext != "json") continue;
     std::string shown = AssetDatabase::DisplayPath(f->path);
-    nlohmann::json doc;
-    if (!ReadLargeJsonFile(f->fullPath, doc, err)) {
+    JsonDocument parsed;
+    if (!parsed.ReadFile(f->fullPath, err)) {
       out.push_back(shown + ": " + err);
       continue;
     }
     if (Under(f->path, "scenes")) {
       Scene scratch("check");
       SceneBuilder b(db, true);
-      b.AddScene(doc, shown, scratch);
+      b.AddScene(parsed.root(), shown, scratch);
       b.Finish();
       out.insert(out.end(), b.errors().begin(), b.errors().end());
     } else if (Under(f->path, "templates")) {
@@ -79,6 +79,7 @@ std::vector<std::string> CheckAssets(const std::string& root) {
     } else if (Under(f->path, "data")) {
       if (!db.Load(f->path, typeid(Asset), &err)) out.push_back(err);
     } else if (f->path == "config/build.json") {
+      const nlohmann::json doc = parsed.root().ToJson();
       if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         out.push_back(shown + ": expected {\"scenes\": [names in build order]}");
         continue;

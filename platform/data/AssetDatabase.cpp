@@ -314,8 +314,9 @@ std::shared_ptr<Asset> AssetDatabase::LoadFile(const AssetFile& f, const std::ty
 }
 
 std::shared_ptr<Asset> AssetDatabase::LoadJsonAsset(const AssetFile& f, const std::type_info& want, std::string& error) {
-  Json doc;
-  if (!data::ReadLargeJsonFile(f.fullPath, doc, error)) return nullptr;
+  auto parsed = std::make_unique<data::JsonDocument>();
+  if (!parsed->ReadFile(f.fullPath, error)) return nullptr;
+  const data::JsonView doc = parsed->root();
   if (Under(f.path, "templates")) {
     if (!doc.is_object()) {
       error = "a template must be one object description, not " + data::JsonTypeName(doc);
@@ -324,18 +325,19 @@ std::shared_ptr<Asset> AssetDatabase::LoadJsonAsset(const AssetFile& f, const st
     auto p = std::make_shared<Prefab>();
     p->name = f.name;
     p->path = f.path;
-    p->root = std::move(doc);
+    p->document = std::move(parsed);
     return p;
   }
-  if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) {
+  auto typeAt = doc.find("type");
+  if (!doc.is_object() || typeAt == doc.end() || !typeAt->is_string()) {
     error = "a data asset must be an object with \"type\"";
     return nullptr;
   }
-  const std::string type = doc["type"].get<std::string>();
+  const std::string type = typeAt->get<std::string>();
   std::string where = DisplayPath(f.path);
   AssetContext ctx(*this);
   if (auto it = DataTypes().find(type); it != DataTypes().end()) {
-    auto a = it->second(*this, doc, ctx, error);
+    auto a = it->second(*this, doc.ToJson(), ctx, error);  // hand-read types are small
     if (!a) return nullptr;
     a->name = f.name;
     a->path = f.path;
@@ -361,7 +363,7 @@ std::shared_ptr<Asset> AssetDatabase::LoadJsonAsset(const AssetFile& f, const st
   cache_[f.path + KindKey(Classify(want))] = a;
   // One bad field keeps its default; the asset still loads.
   data::FillFields(
-      *t, self, doc, ctx, [](const std::string& k) { return k == "type"; },
+      *t, self, doc, ctx, [](std::string_view k) { return k == "type"; },
       [&](const std::string& k, const DataError* e) {
         errors_.push_back(where + ": " +
                           (e ? "field \"" + k + e->where() + "\": " + e->message() : type + " has no field \"" + k + "\""));

@@ -13,7 +13,7 @@ namespace eng::data {
 namespace {
 
 struct JsonPreparedScene : PreparedScene {
-  nlohmann::json doc;
+  JsonDocument doc;
   std::string file;  // as messages name it
 };
 
@@ -30,11 +30,13 @@ std::shared_ptr<PreparedScene> JsonSceneSource::Prepare(const std::string& name,
   p->name = name;
   p->path = f->path;
   p->file = AssetDatabase::DisplayPath(f->path);
-  if (!ReadLargeJsonFile(f->fullPath, p->doc, err)) {
+  if (!p->doc.ReadFile(f->fullPath, err)) {
     error = p->file + ": " + err;
     return nullptr;
   }
-  if (!p->doc.is_object() || !p->doc.contains("objects") || !p->doc["objects"].is_array()) {
+  const JsonView root = p->doc.root();
+  auto objects = root.find("objects");
+  if (!root.is_object() || objects == root.end() || !objects->is_array()) {
     error = p->file + ": a scene must be an object {\"objects\": [...]}";
     return nullptr;
   }
@@ -50,7 +52,7 @@ bool JsonSceneSource::Instantiate(const PreparedScene& prepared, Scene& into, st
   std::vector<std::string> errors;
   {
     SceneBuilder b(db_);
-    b.AddScene(p->doc, p->file, into);
+    b.AddScene(p->doc.root(), p->file, into);
     b.Finish();
     errors = b.errors();
     for (auto& e : errors) Log::Error(e);

@@ -8,6 +8,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/data/Asset.h"
+#include "platform/data/JsonView.h"
 
 namespace eng {
 
@@ -17,8 +18,11 @@ class Transform;
 class Prefab : public Asset {
  public:
   const char* AssetKind() const override { return "Prefab"; }
-  // The root object's description, as written in the template file (already checked).
+  // The root object's description: the template file as read (`document`), or a value made in
+  // code (`root`, read when there is no document).
   nlohmann::json root;
+  std::unique_ptr<data::JsonDocument> document;
+  data::JsonView description() const { return document ? document->root() : data::JsonView(root); }
 };
 
 // Copies a template under `parent` (root of the active scene when nullptr) at a world pose.

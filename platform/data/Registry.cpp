@@ -18,7 +18,7 @@ namespace {
 
 struct Store {
   std::vector<std::unique_ptr<TypeInfo>> types;  // stable addresses for the maps below
-  std::map<std::string, TypeInfo*, std::less<>> byName;
+  std::unordered_map<std::string_view, TypeInfo*> byName;  // views of TypeInfo::name
   std::unordered_map<std::type_index, TypeInfo*> byType;
   std::unordered_map<std::type_index, EnumInfo> enums;
 };
@@ -43,7 +43,7 @@ TypeInfo& Registry::Add(std::string name, TypeKind kind, std::type_index type) {
   TypeInfo* raw = info.get();
   s.types.push_back(std::move(info));
   s.byType.emplace(type, raw);
-  if (!s.byName.emplace(name, raw).second)
+  if (!s.byName.emplace(std::string_view(raw->name), raw).second)
     std::fprintf(stderr, "registry: two types are registered as \"%s\"\n", name.c_str());
   return *raw;
 }
@@ -83,6 +83,7 @@ std::unique_ptr<Component> Registry::CreateComponent(std::string_view name) {
 const TypeInfo* Registry::TypeOf(const Component* c) {
   if (!c) return nullptr;
   Component* mc = const_cast<Component*>(c);
+  if (const TypeInfo* exact = Find(std::type_index(typeid(*c)))) return exact;  // registered as it is
   const TypeInfo* t = Find(std::string_view(c->TypeName()));
   if (t && t->fromComponent && t->fromComponent(mc)) return t;
   // A class without VOSTREL_COMPONENT: the registered type that is most derived.
@@ -110,7 +111,7 @@ std::string TypeDisplayName(const std::type_info& t) {
   return ShortTypeName(out.c_str());
 }
 
-void ThrowWrongAsset(const Json& j, const Asset& got, const std::type_info& want) {
+void ThrowWrongAsset(const JsonView& j, const Asset& got, const std::type_info& want) {
   throw DataError("asset " + j.dump() + " is a " + got.AssetKind() + ", not a " + TypeDisplayName(want));
 }
 
@@ -174,35 +175,36 @@ bool EnumInfo::Contains(int64_t v) const {
 
 // [SECTION] value readers
 
-std::string JsonTypeName(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a bool";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "an unsupported value";
+std::string JsonTypeName(const JsonView& j) {
+  if (j.json() && (j.json()->is_binary() || j.json()->is_discarded())) return "an unsupported value";
+  switch (j.kind()) {
+    case JsonKind::Null: return "null";
+    case JsonKind::Bool: return "a bool";
+    case JsonKind::Int:
+    case JsonKind::Uint: return "an integer";
+    case JsonKind::Float: return "a number";
+    case JsonKind::String: return "a string";
+    case JsonKind::Array: return "a list";
+    case JsonKind::Object: return "an object";
   }
+  return "an unsupported value";
 }
 
-void ReadBool(bool& out, const Json& j) {
+void ReadBool(bool& out, const JsonView& j) {
   if (j.is_boolean()) out = j.get<bool>();
   else if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1)) out = j.get<int64_t>() != 0;
   else throw DataError("expected true or false, got " + JsonTypeName(j));
 }
 
 namespace {
-bool WholeNumber(const Json& j, double& d) {
+bool WholeNumber(const JsonView& j, double& d) {
   if (!j.is_number_float()) return false;
   d = j.get<double>();
   return std::isfinite(d) && std::floor(d) == d;
 }
 }  // namespace
 
-int64_t ReadInteger(const Json& j, int64_t lo, int64_t hi) {
+int64_t ReadInteger(const JsonView& j, int64_t lo, int64_t hi) {
   int64_t v = 0;
   double d = 0;
   if (j.is_number_unsigned()) {
@@ -222,7 +224,7 @@ int64_t ReadInteger(const Json& j, int64_t lo, int64_t hi) {
   return v;
 }
 
-uint64_t ReadUnsigned(const Json& j, uint64_t hi) {
+uint64_t ReadUnsigned(const JsonView& j, uint64_t hi) {
   if (j.is_number_integer() && !j.is_number_unsigned() && j.get<int64_t>() < 0)
     throw DataError("expected a non-negative integer, got " + j.dump());
   double d = 0;
@@ -234,19 +236,19 @@ uint64_t ReadUnsigned(const Json& j, uint64_t hi) {
   return v;
 }
 
-double ReadNumber(const Json& j) {
+double ReadNumber(const JsonView& j) {
   if (!j.is_number()) throw DataError("expected a number, got " + JsonTypeName(j));
   return j.get<double>();
 }
 
-void ReadString(std::string& out, const Json& j) {
-  if (j.is_string()) out = j.get_ref<const std::string&>();
+void ReadString(std::string& out, const JsonView& j) {
+  if (j.is_string()) out = j.str();
   else if (j.is_null()) out.clear();
   else throw DataError("expected a string, got " + JsonTypeName(j));
 }
 
 namespace {
-void ReadFloats(const Json& j, float* out, std::size_t minN, std::size_t maxN, const char* what) {
+void ReadFloats(const JsonView& j, float* out, std::size_t minN, std::size_t maxN, const char* what) {
   if (!j.is_array() || j.size() < minN || j.size() > maxN) {
     std::string want = minN == maxN ? std::to_string(minN) : std::to_string(minN) + " to " + std::to_string(maxN);
     throw DataError(std::string("expected ") + what + ": a list of " + want + " numbers, got " +
@@ -266,27 +268,27 @@ int HexDigit(char c) {
 }
 }  // namespace
 
-void ReadVector2(Vector2& out, const Json& j) {
+void ReadVector2(Vector2& out, const JsonView& j) {
   float f[2];
   ReadFloats(j, f, 2, 2, "a Vector2");
   out = {f[0], f[1]};
 }
 
-void ReadVector3(Vector3& out, const Json& j) {
+void ReadVector3(Vector3& out, const JsonView& j) {
   float f[3] = {0, 0, 0};
   ReadFloats(j, f, 2, 3, "a Vector3");  // [x, y] leaves z at 0, as 2D data writes it
   out = {f[0], f[1], f[2]};
 }
 
-void ReadQuaternion(Quaternion& out, const Json& j) {
+void ReadQuaternion(Quaternion& out, const JsonView& j) {
   float f[4];
   ReadFloats(j, f, 3, 4, "a rotation ([x,y,z] degrees or [x,y,z,w])");
   out = j.size() == 3 ? Quaternion::Euler(f[0], f[1], f[2]) : Quaternion(f[0], f[1], f[2], f[3]).Normalized();
 }
 
-void ReadColor(Color& out, const Json& j) {
+void ReadColor(Color& out, const JsonView& j) {
   if (j.is_string()) {
-    const std::string& s = j.get_ref<const std::string&>();
+    std::string_view s = j.str();
     if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
       float c[4] = {1, 1, 1, 1};
       bool ok = true;
@@ -300,14 +302,14 @@ void ReadColor(Color& out, const Json& j) {
         return;
       }
     }
-    throw DataError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
+    throw DataError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + std::string(s) + "\"");
   }
   float f[4] = {1, 1, 1, 1};
   ReadFloats(j, f, 3, 4, "a colour ([r,g,b] or [r,g,b,a], 0..1)");
   out = {f[0], f[1], f[2], f[3]};
 }
 
-void ReadLayerMask(LayerMask& out, const Json& j) {
+void ReadLayerMask(LayerMask& out, const JsonView& j) {
   if (j.is_number()) {
     out.value = static_cast<int>(static_cast<uint32_t>(ReadInteger(j, INT32_MIN, UINT32_MAX)));
     return;
@@ -317,8 +319,8 @@ void ReadLayerMask(LayerMask& out, const Json& j) {
   for (std::size_t i = 0; i < j.size(); ++i) {
     int layer = -1;
     if (j[i].is_string()) {
-      layer = LayerMask::NameToLayer(j[i].get_ref<const std::string&>());
-      if (layer < 0) throw DataError("[" + std::to_string(i) + "]", "unknown layer " + Quote(j[i].get_ref<const std::string&>()));
+      layer = LayerMask::NameToLayer(std::string(j[i].str()));
+      if (layer < 0) throw DataError("[" + std::to_string(i) + "]", "unknown layer " + Quote(j[i].str()));
     } else if (j[i].is_number_integer()) {
       int64_t v = j[i].get<int64_t>();
       if (v < 0 || v > 31) throw DataError("[" + std::to_string(i) + "]", "layer " + std::to_string(v) + " is not 0..31");
@@ -331,16 +333,16 @@ void ReadLayerMask(LayerMask& out, const Json& j) {
   out.value = static_cast<int>(m);
 }
 
-int64_t ReadEnumValue(const std::type_info& type, const Json& j) {
+int64_t ReadEnumValue(const std::type_info& type, const JsonView& j) {
   const EnumInfo* e = Registry::FindEnum(type);
   std::string en = e ? e->name : TypeDisplayName(type);
   if (j.is_string()) {
     int64_t v = 0;
-    if (e && e->Parse(j.get_ref<const std::string&>(), v)) return v;
+    if (e && e->Parse(j.str(), v)) return v;
     std::string known;
     if (e)
       for (auto& [n, _] : e->values) known += (known.empty() ? "" : ", ") + n;
-    throw DataError("unknown value " + Quote(j.get_ref<const std::string&>()) + " of " + en +
+    throw DataError("unknown value " + Quote(j.str()) + " of " + en +
                     (known.empty() ? std::string(" (no names registered)") : " (one of " + known + ")"));
   }
   if (j.is_number_integer()) {
@@ -352,7 +354,7 @@ int64_t ReadEnumValue(const std::type_info& type, const Json& j) {
   throw DataError("expected a name of " + en + ", got " + JsonTypeName(j));
 }
 
-void ReadStruct(const std::type_info& type, void* self, const Json& j, ReadContext& ctx) {
+void ReadStruct(const std::type_info& type, void* self, const JsonView& j, ReadContext& ctx) {
   const TypeInfo* t = Registry::Find(std::type_index(type));
   if (!t) throw DataError("record type " + TypeDisplayName(type) + " is not registered");
   if (!j.is_object()) throw DataError("expected an object for " + t->name + ", got " + JsonTypeName(j));
@@ -371,12 +373,12 @@ void WalkFields(const TypeInfo& t, void* self, F& fn) {
 }
 }  // namespace
 
-void FillFields(const TypeInfo& t, void* self, const Json& obj, ReadContext& ctx,
-                const std::function<bool(const std::string&)>& skip,
-                const std::function<void(const std::string&, const DataError*)>& onError) {
+void FillFields(const TypeInfo& t, void* self, const JsonView& obj, ReadContext& ctx,
+                FunctionRef<bool(std::string_view)> skip,
+                FunctionRef<void(const std::string&, const DataError*)> onError) {
   size_t wanted = 0;
   for (auto it = obj.begin(); it != obj.end(); ++it)
-    if (!(skip && skip(it.key())) && it.key().rfind("//", 0) != 0) ++wanted;
+    if (!(skip && skip(it.key())) && !it.key().starts_with("//")) ++wanted;
   size_t used = 0;
   auto readOne = [&](const FieldInfo& f, void* p) {
     auto it = obj.find(f.name);
@@ -395,10 +397,10 @@ void FillFields(const TypeInfo& t, void* self, const Json& obj, ReadContext& ctx
   WalkFields(t, self, readOne);
   if (used >= wanted) return;
   for (auto it = obj.begin(); it != obj.end(); ++it) {
-    const std::string& k = it.key();
-    if ((skip && skip(k)) || k.rfind("//", 0) == 0) continue;
+    std::string_view k = it.key();
+    if ((skip && skip(k)) || k.starts_with("//")) continue;
     void* p = self;
-    if (!t.FindField(k, p)) onError(k, nullptr);
+    if (!t.FindField(k, p)) onError(std::string(k), nullptr);
   }
 }
 
@@ -420,7 +422,8 @@ Component* FindComponentByType(GameObject* go, std::string_view typeName) {
   const TypeInfo* t = Registry::Find(typeName);
   for (auto& c : go->components()) {
     if (t && t->fromComponent) {
-      if (t->fromComponent(c.get())) return c.get();
+      // The exact type needs no cast; a derived one does.
+      if (std::type_index(typeid(*c)) == t->type || t->fromComponent(c.get())) return c.get();
     } else if (typeName == c->TypeName()) {
       return c.get();
     }
@@ -428,21 +431,20 @@ Component* FindComponentByType(GameObject* go, std::string_view typeName) {
   return nullptr;
 }
 
-GameObject* ReadObjectRef(const Json& j, ReadContext& ctx) {
+GameObject* ReadObjectRef(const JsonView& j, ReadContext& ctx) {
   if (j.is_null()) return nullptr;
   if (!j.is_string()) throw DataError("expected an object path, got " + JsonTypeName(j));
-  const std::string& s = j.get_ref<const std::string&>();
+  std::string_view s = j.str();
   if (s.empty()) return nullptr;
-  return ctx.ResolveObject(s);
+  return ctx.ResolveObject(std::string(s));
 }
 
-Component* ReadComponentRef(const Json& j, ReadContext& ctx, const char* wantName, bool (*matches)(Component*)) {
+Component* ReadComponentRef(const JsonView& j, ReadContext& ctx, const char* wantName, bool (*matches)(Component*)) {
   if (j.is_null()) return nullptr;
   if (!j.is_string()) throw DataError("expected a component path, got " + JsonTypeName(j));
-  const std::string& s = j.get_ref<const std::string&>();
-  if (s.empty()) return nullptr;
+  if (j.str().empty()) return nullptr;
   std::string path, type;
-  SplitComponentPath(s, path, type);
+  SplitComponentPath(std::string(j.str()), path, type);
   GameObject* go = ctx.ResolveObject(path.empty() ? "." : path);
   if (!go) return nullptr;
   if (!type.empty()) {
@@ -456,27 +458,27 @@ Component* ReadComponentRef(const Json& j, ReadContext& ctx, const char* wantNam
   throw DataError("object " + Quote(path) + " has no " + wantName + " component");
 }
 
-Prefab* ReadTemplateRef(const Json& j, ReadContext& ctx) {
+Prefab* ReadTemplateRef(const JsonView& j, ReadContext& ctx) {
   if (j.is_null()) return nullptr;
   if (!j.is_string()) throw DataError("expected a template name, got " + JsonTypeName(j));
-  const std::string& s = j.get_ref<const std::string&>();
+  std::string_view s = j.str();
   if (s.empty()) return nullptr;
-  return ctx.ResolveTemplate(s);
+  return ctx.ResolveTemplate(std::string(s));
 }
 
-std::shared_ptr<Asset> ReadAssetRef(const Json& j, ReadContext& ctx, const std::type_info& want) {
+std::shared_ptr<Asset> ReadAssetRef(const JsonView& j, ReadContext& ctx, const std::type_info& want) {
   if (j.is_null()) return nullptr;
   if (!j.is_string()) throw DataError("expected an asset name, got " + JsonTypeName(j));
-  const std::string& s = j.get_ref<const std::string&>();
+  std::string_view s = j.str();
   if (s.empty()) return nullptr;
-  return ctx.ResolveAsset(s, want);
+  return ctx.ResolveAsset(std::string(s), want);
 }
 
 // [SECTION] scene events and operations
 
 namespace {
 
-void SetActiveOp(const Json& args, ReadContext& ctx, bool& value) {
+void SetActiveOp(const JsonView& args, ReadContext& ctx, bool& value) {
   if (!args.is_array() || args.size() != 1)
     throw DataError("operation \"SetActive\" takes 1 argument (bool)");
   Read(value, args[0], ctx);
@@ -484,18 +486,19 @@ void SetActiveOp(const Json& args, ReadContext& ctx, bool& value) {
 
 }  // namespace
 
-void ReadSceneEvent(SceneEvent& ev, const Json& j, ReadContext& ctx) {
+void ReadSceneEvent(SceneEvent& ev, const JsonView& j, ReadContext& ctx) {
   ev.ClearPersistentCalls();
   if (j.is_null()) return;
   if (!j.is_array()) throw DataError("expected a list of calls, got " + JsonTypeName(j));
   for (std::size_t i = 0; i < j.size(); ++i) {
-    const Json& call = j[i];
+    const JsonView call = j[i];
     std::string at = "[" + std::to_string(i) + "]";
     if (!call.is_object()) throw DataError(at, "expected a call {target, component, op, args}, got " + JsonTypeName(call));
     std::string target = ".", component, op;
-    Json args = Json::array();
+    static const Json emptyArgs = Json::array();
+    JsonView args = emptyArgs;
     for (auto it = call.begin(); it != call.end(); ++it) {
-      const std::string& k = it.key();
+      std::string_view k = it.key();
       try {
         if (k == "target") Read(target, it.value(), ctx);
         else if (k == "component") Read(component, it.value(), ctx);
@@ -503,7 +506,7 @@ void ReadSceneEvent(SceneEvent& ev, const Json& j, ReadContext& ctx) {
         else if (k == "args") args = it.value();
         else throw DataError("unknown key " + Quote(k) + " (a call has target, component, op, args)");
       } catch (const DataError& e) {
-        throw e.Prefixed(at + "." + k);
+        throw e.Prefixed(at + "." + std::string(k));
       }
     }
     if (op.empty()) throw DataError(at, "a call needs \"op\"");

@@ -9,7 +9,7 @@
 //   REGISTER_COMPONENT(Garbage_Item)        // in the .cpp
 //       .base<Pick_Item>()                   // fields and operations of a registered base
 //       .field("hud", &Garbage_Item::hud)
-//       .field("odd", [](Garbage_Item& self, const nlohmann::json& j, eng::data::ReadContext& ctx) {...})
+//       .field("odd", [](Garbage_Item& self, const eng::data::JsonView& j, eng::data::ReadContext& ctx) {...})
 //       .property("text", &Garbage_Item::SetText)   // read the setter's argument, call it
 //       .op("PICK", &Garbage_Item::PICK);             // void() or void(args...) by value
 //   REGISTER_STRUCT(TaskList).field("taskMainEnum", &TaskList::taskMainEnum);
@@ -48,6 +48,7 @@
 #include "platform/core/SceneEvent.h"
 #include "platform/core/Transform.h"
 #include "platform/data/Asset.h"
+#include "platform/data/JsonView.h"
 #include "platform/data/LayerMask.h"
 
 namespace eng {
@@ -57,6 +58,27 @@ class Prefab;  // platform/data/Prefab.h
 namespace data {
 
 using Json = nlohmann::json;
+
+// A callable borrowed for the length of one call (no copy, no allocation); empty when made
+// from nullptr.
+template <class Sig>
+class FunctionRef;
+template <class R, class... A>
+class FunctionRef<R(A...)> {
+ public:
+  FunctionRef(std::nullptr_t) {}  // NOLINT
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, A...>)
+  FunctionRef(F&& f)  // NOLINT: converts like std::function
+      : obj_(const_cast<void*>(static_cast<const void*>(&f))),
+        call_([](void* o, A... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...); }) {}
+  explicit operator bool() const { return call_ != nullptr; }
+  R operator()(A... a) const { return call_(obj_, std::forward<A>(a)...); }
+
+ private:
+  void* obj_ = nullptr;
+  R (*call_)(void*, A...) = nullptr;
+};
 
 // A problem with scene data. `where` grows outwards ("[2].taskMainEnum") as the error passes
 // through list and record readers; the loader adds file, object path, component and field.
@@ -98,7 +120,7 @@ enum class TypeKind { Component, Struct, Asset, Transform };
 struct FieldInfo {
   std::string name;
   // Reads `j` into the field of the object at `self` (a pointer to the registering type).
-  std::function<void(void* self, const Json& j, ReadContext& ctx)> read;
+  std::function<void(void* self, const JsonView& j, ReadContext& ctx)> read;
   // The field's current value as JSON (inspection); empty for setters and custom readers.
   std::function<Json(const void* self)> write;
 };
@@ -110,7 +132,7 @@ struct OpInfo {
   int arity = 0;
   std::string signature;  // "(string, int)" for messages
   // Converts the arguments now (references resolve here) into a call for later.
-  std::function<BoundCall(const Json& args, ReadContext& ctx)> bind;
+  std::function<BoundCall(const JsonView& args, ReadContext& ctx)> bind;
 };
 
 struct TypeInfo {
@@ -170,13 +192,13 @@ class Registry {
 // registration order with base fields first, so setters see the values they depend on already
 // set. Keys for which skip(key) holds are left alone. A bad value calls onError(key, &error)
 // and the field keeps its value; a key that names no field calls onError(key, nullptr).
-void FillFields(const TypeInfo& t, void* self, const Json& obj, ReadContext& ctx,
-                const std::function<bool(const std::string&)>& skip,
-                const std::function<void(const std::string&, const DataError*)>& onError);
+void FillFields(const TypeInfo& t, void* self, const JsonView& obj, ReadContext& ctx,
+                FunctionRef<bool(std::string_view)> skip,
+                FunctionRef<void(const std::string&, const DataError*)> onError);
 
 // Reads one value of any supported kind (see the top of this file); throws DataError.
 template <class T>
-void Read(T& out, const Json& j, ReadContext& ctx);
+void Read(T& out, const JsonView& j, ReadContext& ctx);
 
 // Finds the component named by `typeName` (its registered type or a registered base) on `go`.
 Component* FindComponentByType(GameObject* go, std::string_view typeName);
@@ -188,7 +210,7 @@ void SplitComponentPath(const std::string& ref, std::string& path, std::string& 
 bool CallOp(Component* c, const std::string& op, const Json& args, std::string* error = nullptr);
 
 // Reads a scene event: a list of {"target", "component", "op", "args"} calls.
-void ReadSceneEvent(SceneEvent& ev, const Json& j, ReadContext& ctx);
+void ReadSceneEvent(SceneEvent& ev, const JsonView& j, ReadContext& ctx);
 
 // Writes one value of any supported kind as JSON, the way scene data would name it (enums by
 // name, references as paths "Path/To/Object[:Type]", assets by name, rotations as Euler degrees).
@@ -208,28 +230,28 @@ Json WriteSceneEvent(const SceneEvent& ev);
 
 // ---- value readers (Registry.cpp) ------------------------------------------------------------
 
-void ReadBool(bool& out, const Json& j);
-int64_t ReadInteger(const Json& j, int64_t lo, int64_t hi);
-uint64_t ReadUnsigned(const Json& j, uint64_t hi);
-double ReadNumber(const Json& j);
-void ReadString(std::string& out, const Json& j);
-void ReadVector2(Vector2& out, const Json& j);
-void ReadVector3(Vector3& out, const Json& j);
-void ReadQuaternion(Quaternion& out, const Json& j);
-void ReadColor(Color& out, const Json& j);
-void ReadLayerMask(LayerMask& out, const Json& j);
-int64_t ReadEnumValue(const std::type_info& type, const Json& j);
-void ReadStruct(const std::type_info& type, void* self, const Json& j, ReadContext& ctx);
+void ReadBool(bool& out, const JsonView& j);
+int64_t ReadInteger(const JsonView& j, int64_t lo, int64_t hi);
+uint64_t ReadUnsigned(const JsonView& j, uint64_t hi);
+double ReadNumber(const JsonView& j);
+void ReadString(std::string& out, const JsonView& j);
+void ReadVector2(Vector2& out, const JsonView& j);
+void ReadVector3(Vector3& out, const JsonView& j);
+void ReadQuaternion(Quaternion& out, const JsonView& j);
+void ReadColor(Color& out, const JsonView& j);
+void ReadLayerMask(LayerMask& out, const JsonView& j);
+int64_t ReadEnumValue(const std::type_info& type, const JsonView& j);
+void ReadStruct(const std::type_info& type, void* self, const JsonView& j, ReadContext& ctx);
 // Reference helpers: "" / null give nullptr; otherwise the target or a DataError.
-GameObject* ReadObjectRef(const Json& j, ReadContext& ctx);
-Component* ReadComponentRef(const Json& j, ReadContext& ctx, const char* wantName,
+GameObject* ReadObjectRef(const JsonView& j, ReadContext& ctx);
+Component* ReadComponentRef(const JsonView& j, ReadContext& ctx, const char* wantName,
                             bool (*matches)(Component*));
-Prefab* ReadTemplateRef(const Json& j, ReadContext& ctx);
-std::shared_ptr<Asset> ReadAssetRef(const Json& j, ReadContext& ctx, const std::type_info& want);
-std::string JsonTypeName(const Json& j);
+Prefab* ReadTemplateRef(const JsonView& j, ReadContext& ctx);
+std::shared_ptr<Asset> ReadAssetRef(const JsonView& j, ReadContext& ctx, const std::type_info& want);
+std::string JsonTypeName(const JsonView& j);
 // The name messages use for a C++ type: its registered name, else the demangled class name.
 std::string TypeDisplayName(const std::type_info& t);
-[[noreturn]] void ThrowWrongAsset(const Json& j, const Asset& got, const std::type_info& want);
+[[noreturn]] void ThrowWrongAsset(const JsonView& j, const Asset& got, const std::type_info& want);
 
 }  // namespace data
 }  // namespace eng
@@ -253,21 +275,21 @@ class TypeBuilder {
     requires std::is_base_of_v<B, T>
   TypeBuilder& field(const char* name, M B::*member) {
     info_->fields.push_back({name,
-                             [member](void* self, const Json& j, ReadContext& ctx) {
+                             [member](void* self, const JsonView& j, ReadContext& ctx) {
                                Read(static_cast<T*>(self)->*member, j, ctx);
                              },
                              [member](const void* self) { return Write(static_cast<const T*>(self)->*member); }});
     return *this;
   }
 
-  // A field with its own reader: fn(T&, const Json&, ReadContext&) or fn(T&, const Json&).
+  // A field with its own reader: fn(T&, const JsonView&, ReadContext&) or fn(T&, const JsonView&).
   // Throw DataError for bad values.
   template <class F>
-    requires(std::is_invocable_v<F, T&, const Json&, ReadContext&> ||
-             std::is_invocable_v<F, T&, const Json&>)
+    requires(std::is_invocable_v<F, T&, const JsonView&, ReadContext&> ||
+             std::is_invocable_v<F, T&, const JsonView&>)
   TypeBuilder& field(const char* name, F fn) {
-    info_->fields.push_back({name, [fn](void* self, const Json& j, ReadContext& ctx) {
-                               if constexpr (std::is_invocable_v<F, T&, const Json&, ReadContext&>)
+    info_->fields.push_back({name, [fn](void* self, const JsonView& j, ReadContext& ctx) {
+                               if constexpr (std::is_invocable_v<F, T&, const JsonView&, ReadContext&>)
                                  fn(*static_cast<T*>(self), j, ctx);
                                else
                                  fn(*static_cast<T*>(self), j);
@@ -279,7 +301,7 @@ class TypeBuilder {
   template <class R, class B, class V>
     requires std::is_base_of_v<B, T>
   TypeBuilder& property(const char* name, R (B::*setter)(V)) {
-    info_->fields.push_back({name, [setter](void* self, const Json& j, ReadContext& ctx) {
+    info_->fields.push_back({name, [setter](void* self, const JsonView& j, ReadContext& ctx) {
                                std::remove_cvref_t<V> v{};
                                Read(v, j, ctx);
                                (static_cast<T*>(self)->*setter)(std::move(v));

@@ -28,13 +28,13 @@ std::string NiceName() {
 
 // A component pointer (or interface a component may implement) read from a reference.
 template <class T>
-T* ReadComponentPtr(const Json& j, ReadContext& ctx) {
+T* ReadComponentPtr(const JsonView& j, ReadContext& ctx) {
   Component* c = ReadComponentRef(j, ctx, NiceName<T>().c_str(), &IsA<T>);
   return c ? dynamic_cast<T*>(c) : nullptr;
 }
 
 template <class P>
-std::shared_ptr<P> CastAsset(const std::shared_ptr<Asset>& a, const Json& j) {
+std::shared_ptr<P> CastAsset(const std::shared_ptr<Asset>& a, const JsonView& j) {
   if (!a) return nullptr;
   auto p = std::dynamic_pointer_cast<P>(a);
   if (!p) ThrowWrongAsset(j, *a, typeid(P));
@@ -42,7 +42,7 @@ std::shared_ptr<P> CastAsset(const std::shared_ptr<Asset>& a, const Json& j) {
 }
 
 template <class P>
-P* ReadPointer(const Json& j, ReadContext& ctx) {
+P* ReadPointer(const JsonView& j, ReadContext& ctx) {
   if constexpr (std::is_same_v<P, GameObject>) {
     return ReadObjectRef(j, ctx);
   } else if constexpr (std::is_same_v<P, Prefab>) {
@@ -95,10 +95,10 @@ OpInfo MakeOp(std::string name, std::function<void(T&, A...)> fn, std::index_seq
     ((sig += (k++ ? ", " : "") + ArgName<A>()), ...);
     info.signature = sig + ")";
   }
-  info.bind = [fn, name, arity = info.arity, sig = info.signature](const Json& args,
+  info.bind = [fn, name, arity = info.arity, sig = info.signature](const JsonView& args,
                                                                    ReadContext& ctx) -> BoundCall {
-    const Json empty = Json::array();
-    const Json& a = args.is_null() ? empty : args;
+    static const Json empty = Json::array();
+    const JsonView a = args.is_null() ? JsonView(empty) : args;
     if (!a.is_array())
       throw DataError("operation \"" + name + "\": args must be a list, got " + JsonTypeName(a));
     if (static_cast<int>(a.size()) != arity)
@@ -142,7 +142,7 @@ struct CallableTraits<R (C::*)(S&, A...)> {
 }  // namespace detail
 
 template <class T>
-void Read(T& out, const Json& j, ReadContext& ctx) {
+void Read(T& out, const JsonView& j, ReadContext& ctx) {
   using detail::IsRef;
   using detail::IsShared;
   using detail::IsVector;
@@ -171,7 +171,7 @@ void Read(T& out, const Json& j, ReadContext& ctx) {
   } else if constexpr (std::is_same_v<T, SceneEvent>) {
     ReadSceneEvent(out, j, ctx);
   } else if constexpr (std::is_same_v<T, Json>) {
-    out = j;
+    out = j.ToJson();
   } else if constexpr (IsVector<T>::value) {
     if (!j.is_array()) throw DataError("expected a list, got " + JsonTypeName(j));
     T v;

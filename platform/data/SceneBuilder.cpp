@@ -1,6 +1,7 @@
 #include "platform/data/SceneBuilder.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -23,16 +24,16 @@ std::vector<std::string>& LastErrors() {
   return v;
 }
 
-bool IsComment(const std::string& k) { return k.size() >= 2 && k[0] == '/' && k[1] == '/'; }
+bool IsComment(std::string_view k) { return k.size() >= 2 && k[0] == '/' && k[1] == '/'; }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string Join(const std::string& parent, const std::string& name) {
   return parent.empty() ? name : parent + "/" + name;
 }
 
 // "did you mean" for a misspelt field: the registered name closest by edit distance.
-std::string Closest(const std::string& s, const std::vector<std::string>& names) {
+std::string Closest(std::string_view s, const std::vector<std::string>& names) {
   std::string best;
   size_t bestD = 3;  // only near misses are worth a hint
   for (auto& n : names) {
@@ -88,10 +89,10 @@ struct SceneBuilder::Pending {
   enum Kind { Fields, TransformFields, Override } kind = Fields;
   Component* comp = nullptr;
   const TypeInfo* type = nullptr;
-  const Json* node = nullptr;
+  JsonView node;
   GameObject* go = nullptr;
   Scope* scope = nullptr;
-  std::string path;
+  const std::string* path = nullptr;  // kept by the builder
 };
 
 class SceneBuilder::Context : public ReadContext {
@@ -210,16 +211,18 @@ void SceneBuilder::Error(const Scope& scope, const std::string& path, const std:
   if (seen_.insert(line).second) errors_.push_back(std::move(line));
 }
 
-void SceneBuilder::AddScene(const Json& doc, const std::string& file, Scene& into) {
+const std::string* SceneBuilder::KeepPath(const std::string& path) { return &paths_.emplace_back(path); }
+
+void SceneBuilder::AddScene(const JsonView& doc, const std::string& file, Scene& into) {
   Scope& scope = scopes_.emplace_back();
   scope.file = file;
   if (!doc.is_object()) {
     Error(scope, "", "a scene must be an object {\"objects\": [...]}, not " + JsonTypeName(doc));
     return;
   }
-  const Json* objects = nullptr;
+  std::optional<JsonView> objects;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it.key() == "objects") objects = &it.value();
+    if (it.key() == "objects") objects = it.value();
     else if (!IsComment(it.key())) Error(scope, "", "unknown key " + Quote(it.key()) + " (a scene has \"objects\")");
   }
   if (!objects) {
@@ -242,7 +245,7 @@ GameObject* SceneBuilder::AddTemplate(const Prefab& prefab, Scene* scene, Transf
   Scope& scope = scopes_.emplace_back();
   scope.file = AssetDatabase::DisplayPath(prefab.path);
   expanding_.push_back(prefab.path);
-  GameObject* go = CreateObject(prefab.root, parent, scene, scope, "", 1);
+  GameObject* go = CreateObject(prefab.description(), parent, scene, scope, "", 1);
   expanding_.pop_back();
   if (go) {
     scope.AddRoot(go);
@@ -251,7 +254,7 @@ GameObject* SceneBuilder::AddTemplate(const Prefab& prefab, Scene* scene, Transf
   return go;
 }
 
-GameObject* SceneBuilder::CreateObject(const Json& node, Transform* parent, Scene* scene, Scope& scope,
+GameObject* SceneBuilder::CreateObject(const JsonView& node, Transform* parent, Scene* scene, Scope& scope,
                                        const std::string& parentPath, int depth) {
   if (!node.is_object()) {
     Error(scope, parentPath, "expected an object description, got " + JsonTypeName(node));
@@ -296,15 +299,15 @@ GameObject* SceneBuilder::CreateObject(const Json& node, Transform* parent, Scen
   GameObject* go = GameObject::CreateWithTransform(name, std::move(tf), scene);
   if (parent) go->transform()->SetParent(parent, false);
 
-  const Json* components = nullptr;
-  const Json* children = nullptr;
-  const Json* mesh = nullptr;
+  std::optional<JsonView> components, children, mesh;
+  const std::string* kept = nullptr;  // the path, kept once for every pending list of this object
+  auto keep = [&] { return kept ? kept : (kept = KeepPath(path)); };
   for (auto it = node.begin(); it != node.end(); ++it) {
-    const std::string& k = it.key();
+    std::string_view k = it.key();
     if (k == "name" || k == "transform" || IsComment(k)) continue;
-    if (k == "components") components = &it.value();
-    else if (k == "children") children = &it.value();
-    else if (k == "mesh") mesh = &it.value();
+    if (k == "components") components = it.value();
+    else if (k == "children") children = it.value();
+    else if (k == "mesh") mesh = it.value();
     else if (k == "override") Error(scope, path, "\"override\" applies only to a \"template\" copy");
     else if (k == "rect") {
       if (!tfType) continue;  // already reported
@@ -312,18 +315,18 @@ GameObject* SceneBuilder::CreateObject(const Json& node, Transform* parent, Scen
         Error(scope, path, "\"rect\" must be an object of " + tfType->name + " fields");
         continue;
       }
-      pending_.push_back({Pending::TransformFields, go->transform(), tfType, &it.value(), go, &scope, path});
+      pending_.push_back({Pending::TransformFields, go->transform(), tfType, it.value(), go, &scope, keep()});
     } else {
       ApplyObjectKey(go, k, it.value(), scope, path);
     }
   }
-  if (components) AddComponents(go, *components, scope, path);
-  if (mesh) AddMeshShorthand(go, *mesh, components, scope, path);
+  if (components) AddComponents(go, *components, scope, keep());
+  if (mesh) AddMeshShorthand(go, *mesh, components ? &*components : nullptr, scope, keep());
   if (children) AddChildren(go, *children, scene, scope, path, depth);
   return go;
 }
 
-void SceneBuilder::ApplyObjectKey(GameObject* go, const std::string& k, const Json& v, Scope& scope,
+void SceneBuilder::ApplyObjectKey(GameObject* go, std::string_view k, const JsonView& v, Scope& scope,
                                   const std::string& path) {
   try {
     if (k == "tag") {
@@ -367,13 +370,14 @@ void SceneBuilder::ApplyObjectKey(GameObject* go, const std::string& k, const Js
   }
 }
 
-void SceneBuilder::AddComponents(GameObject* go, const Json& list, Scope& scope, const std::string& path) {
+void SceneBuilder::AddComponents(GameObject* go, const JsonView& list, Scope& scope, const std::string* kept) {
+  const std::string& path = *kept;
   if (!list.is_array()) {
     Error(scope, path, "\"components\" must be a list, not " + JsonTypeName(list));
     return;
   }
   for (size_t i = 0; i < list.size(); ++i) {
-    const Json& c = list[i];
+    const JsonView c = list[i];
     std::string at = "component " + std::to_string(i + 1);
     if (!c.is_object()) {
       Error(scope, path, at + ": expected an object {\"type\": ...}, got " + JsonTypeName(c));
@@ -415,12 +419,13 @@ void SceneBuilder::AddComponents(GameObject* go, const Json& list, Scope& scope,
         Error(scope, path, "component " + type + ": field \"enabled\": " + err.message());
       }
     }
-    pending_.push_back({Pending::Fields, comp, info, &c, go, &scope, path});
+    pending_.push_back({Pending::Fields, comp, info, c, go, &scope, kept});
   }
 }
 
-void SceneBuilder::AddMeshShorthand(GameObject* go, const Json& v, const Json* components, Scope& scope,
-                                    const std::string& path) {
+void SceneBuilder::AddMeshShorthand(GameObject* go, const JsonView& v, const JsonView* components, Scope& scope,
+                                    const std::string* kept) {
+  const std::string& path = *kept;
   // "mesh": "Cube" stands for a MeshFilter with that mesh and, unless listed, a MeshRenderer.
   const TypeInfo* mf = Registry::Find("MeshFilter");
   if (!mf || !mf->createComponent) {
@@ -428,17 +433,24 @@ void SceneBuilder::AddMeshShorthand(GameObject* go, const Json& v, const Json* c
     return;
   }
   Component* filter = go->AddComponentRaw(mf->createComponent());
-  synthetic_.push_back(Json{{"mesh", v}});
-  pending_.push_back({Pending::Fields, filter, mf, &synthetic_.back(), go, &scope, path});
+  JsonView fields;
+  if (v.node()) {
+    fields = syntheticNodes_.MakeObject("mesh", *v.node());
+  } else {
+    synthetic_.push_back(Json{{"mesh", *v.json()}});
+    fields = synthetic_.back();
+  }
+  pending_.push_back({Pending::Fields, filter, mf, fields, go, &scope, kept});
   bool listed = false;
   if (components && components->is_array())
     for (auto& c : *components)
-      if (c.is_object() && c.value("type", "") == "MeshRenderer") listed = true;
+      if (c.is_object())
+        if (auto t = c.find("type"); t != c.end() && t->is_string() && t->str() == "MeshRenderer") listed = true;
   const TypeInfo* mr = Registry::Find("MeshRenderer");
   if (!listed && mr && mr->createComponent) go->AddComponentRaw(mr->createComponent());
 }
 
-void SceneBuilder::AddChildren(GameObject* go, const Json& list, Scene* scene, Scope& scope,
+void SceneBuilder::AddChildren(GameObject* go, const JsonView& list, Scene* scene, Scope& scope,
                                const std::string& path, int depth) {
   if (!list.is_array()) {
     Error(scope, path, "\"children\" must be a list, not " + JsonTypeName(list));
@@ -447,10 +459,11 @@ void SceneBuilder::AddChildren(GameObject* go, const Json& list, Scene* scene, S
   for (auto& ch : list) CreateObject(ch, go->transform(), scene, scope, path, depth);
 }
 
-GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* parent, Scene* scene, Scope& scope,
+GameObject* SceneBuilder::CreateTemplateInstance(const JsonView& node, Transform* parent, Scene* scene, Scope& scope,
                                                  const std::string& parentPath, int depth) {
-  const Json& t = node["template"];
-  std::string label = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
+  const JsonView t = *node.find("template");
+  auto nameAt = node.find("name");
+  std::string label = nameAt != node.end() && nameAt->is_string() ? nameAt->get<std::string>() : "";
   if (!t.is_string()) {
     Error(scope, Join(parentPath, label.empty() ? "?" : label), "\"template\" must be a template name");
     return nullptr;
@@ -481,7 +494,7 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
   // Only the template's own tree: what the copy adds below it is the outer file's and may copy
   // the same template again.
   expanding_.push_back(prefab->path);
-  GameObject* go = CreateObject(prefab->root, parent, scene, inner, "", depth + 1);
+  GameObject* go = CreateObject(prefab->description(), parent, scene, inner, "", depth + 1);
   expanding_.pop_back();
   if (!go) return nullptr;
   inner.AddRoot(go);
@@ -489,11 +502,12 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
   path = Join(parentPath, go->name);
 
   // What the copy adds or changes is written in the outer file: its references resolve there.
+  const std::string* kept = KeepPath(path);
   for (auto it = node.begin(); it != node.end(); ++it) {
-    const std::string& k = it.key();
+    std::string_view k = it.key();
     if (k == "name" || k == "template" || IsComment(k)) continue;
     if (k == "components") {
-      AddComponents(go, it.value(), scope, path);
+      AddComponents(go, it.value(), scope, kept);
     } else if (k == "children") {
       AddChildren(go, it.value(), scene, scope, path, depth);
     } else if (k == "rect") {
@@ -501,7 +515,7 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
       if (!it->is_object() || !tt || tt->kind != TypeKind::Transform || tt->name == "Transform")
         Error(scope, path, "\"rect\" overrides need a template whose root has a RectTransform-like transform");
       else
-        pending_.push_back({Pending::TransformFields, go->transform(), tt, &it.value(), go, &scope, path});
+        pending_.push_back({Pending::TransformFields, go->transform(), tt, it.value(), go, &scope, kept});
     } else if (k == "override") {
       if (!it->is_object()) {
         Error(scope, path, "\"override\" must be an object {\"Type\" or \"Child/Path:Type\": {fields}}");
@@ -510,7 +524,7 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
       for (auto o = it->begin(); o != it->end(); ++o) {
         if (IsComment(o.key())) continue;
         std::string sub, type;
-        SplitComponentPath(o.key(), sub, type);
+        SplitComponentPath(std::string(o.key()), sub, type);
         if (type.empty()) std::swap(sub, type);  // "Button" alone names a component of the root
         std::string opath = sub.empty() ? path : path + "/" + sub;
         GameObject* target = go;
@@ -536,7 +550,7 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
           Error(scope, opath, "override " + Quote(o.key()) + ": " + type + " is not registered");
           continue;
         }
-        pending_.push_back({Pending::Override, comp, ti, &o.value(), target, &scope, opath});
+        pending_.push_back({Pending::Override, comp, ti, o.value(), target, &scope, KeepPath(opath)});
       }
     } else {
       ApplyObjectKey(go, k, it.value(), scope, path);
@@ -547,34 +561,36 @@ GameObject* SceneBuilder::CreateTemplateInstance(const Json& node, Transform* pa
 
 // [SECTION] pass 2: fields
 
-void SceneBuilder::ReadFields(const Pending& p, const std::set<std::string>& replaced) {
+void SceneBuilder::ReadFields(const Pending& p, const std::set<std::string, std::less<>>* replaced) {
   Context ctx(*this, *p.scope, p.go);
   void* base = p.type->fromComponent ? p.type->fromComponent(p.comp) : nullptr;
-  std::string who = p.kind == Pending::TransformFields ? "rect " + p.type->name : "component " + p.type->name;
+  auto who = [&] { return p.kind == Pending::TransformFields ? "rect " + p.type->name : "component " + p.type->name; };
+  const std::string& path = *p.path;
   if (!base) {
-    Error(*p.scope, p.path, who + ": cannot be filled");
+    Error(*p.scope, path, who() + ": cannot be filled");
     return;
   }
   if (p.kind == Pending::Override)
-    if (auto e = p.node->find("enabled"); e != p.node->end()) {
+    if (auto e = p.node.find("enabled"); e != p.node.end()) {
       bool on = true;
       try {
         ReadBool(on, *e);
         p.comp->SetEnabled(on);
       } catch (const DataError& err) {
-        Error(*p.scope, p.path, who + ": field \"enabled\": " + err.message());
+        Error(*p.scope, path, who() + ": field \"enabled\": " + err.message());
       }
     }
   bool plain = p.kind == Pending::Fields;
   bool over = p.kind == Pending::Override;
   FillFields(
-      *p.type, base, *p.node, ctx,
-      [&](const std::string& k) {
-        return (plain && (k == "type" || k == "enabled")) || (over && k == "enabled") || replaced.count(k) > 0;
+      *p.type, base, p.node, ctx,
+      [&](std::string_view k) {
+        return (plain && (k == "type" || k == "enabled")) || (over && k == "enabled") ||
+               (replaced && replaced->find(k) != replaced->end());
       },
       [&](const std::string& k, const DataError* e) {
-        if (!e) Error(*p.scope, p.path, who + ": unknown field " + Quote(k) + Closest(k, p.type->FieldNames()));
-        else Error(*p.scope, p.path, who + ": field \"" + k + e->where() + "\": " + e->message());
+        if (!e) Error(*p.scope, path, who() + ": unknown field " + Quote(k) + Closest(k, p.type->FieldNames()));
+        else Error(*p.scope, path, who() + ": field \"" + k + e->where() + "\": " + e->message());
       });
 }
 
@@ -585,14 +601,15 @@ void SceneBuilder::Finish() {
   std::unordered_map<const Component*, std::vector<size_t>> overrides;
   for (size_t i = 0; i < pending_.size(); ++i)
     if (pending_[i].kind == Pending::Override) overrides[pending_[i].comp].push_back(i);
+  std::set<std::string, std::less<>> replaced;
   for (size_t i = 0; i < pending_.size(); ++i) {
-    std::set<std::string> replaced;
-    if (pending_[i].kind != Pending::TransformFields)
+    replaced.clear();
+    if (!overrides.empty() && pending_[i].kind != Pending::TransformFields)
       if (auto o = overrides.find(pending_[i].comp); o != overrides.end())
         for (size_t j : o->second)
           if (j > i)
-            for (auto f = pending_[j].node->begin(); f != pending_[j].node->end(); ++f) replaced.insert(f.key());
-    ReadFields(pending_[i], replaced);
+            for (auto f = pending_[j].node.begin(); f != pending_[j].node.end(); ++f) replaced.emplace(f.key());
+    ReadFields(pending_[i], replaced.empty() ? nullptr : &replaced);
   }
   pending_.clear();
 }

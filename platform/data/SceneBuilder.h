@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/data/JsonView.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 
@@ -35,8 +37,9 @@ class SceneBuilder {
   SceneBuilder(const SceneBuilder&) = delete;
   SceneBuilder& operator=(const SceneBuilder&) = delete;
 
-  // Pass 1 for a scene document ({"objects": [...]}); `file` names it in messages.
-  void AddScene(const nlohmann::json& doc, const std::string& file, Scene& into);
+  // Pass 1 for a scene document ({"objects": [...]}); `file` names it in messages. The
+  // document must outlive the build.
+  void AddScene(const JsonView& doc, const std::string& file, Scene& into);
   // Pass 1 for a copy of a template under `parent` (or at the root of `scene`); its root, or
   // nullptr when the template's root cannot be built.
   GameObject* AddTemplate(const Prefab& prefab, Scene* scene, Transform* parent);
@@ -60,18 +63,20 @@ class SceneBuilder {
   struct Pending;
   class Context;
 
-  GameObject* CreateObject(const nlohmann::json& node, Transform* parent, Scene* scene, Scope& scope,
+  GameObject* CreateObject(const JsonView& node, Transform* parent, Scene* scene, Scope& scope,
                            const std::string& parentPath, int depth);
-  GameObject* CreateTemplateInstance(const nlohmann::json& node, Transform* parent, Scene* scene,
+  GameObject* CreateTemplateInstance(const JsonView& node, Transform* parent, Scene* scene,
                                      Scope& scope, const std::string& parentPath, int depth);
-  void ApplyObjectKey(GameObject* go, const std::string& key, const nlohmann::json& v, Scope& scope,
+  void ApplyObjectKey(GameObject* go, std::string_view key, const JsonView& v, Scope& scope,
                       const std::string& path);
-  void AddComponents(GameObject* go, const nlohmann::json& list, Scope& scope, const std::string& path);
-  void AddChildren(GameObject* go, const nlohmann::json& list, Scene* scene, Scope& scope,
+  void AddComponents(GameObject* go, const JsonView& list, Scope& scope, const std::string* path);
+  void AddChildren(GameObject* go, const JsonView& list, Scene* scene, Scope& scope,
                    const std::string& path, int depth);
-  void AddMeshShorthand(GameObject* go, const nlohmann::json& v, const nlohmann::json* components,
-                        Scope& scope, const std::string& path);
-  void ReadFields(const Pending& p, const std::set<std::string>& replaced);
+  void AddMeshShorthand(GameObject* go, const JsonView& v, const JsonView* components,
+                        Scope& scope, const std::string* path);
+  // A path kept for the build (pending fields name their object by it).
+  const std::string* KeepPath(const std::string& path);
+  void ReadFields(const Pending& p, const std::set<std::string, std::less<>>* replaced);
   void Error(const Scope& scope, const std::string& path, const std::string& message);
 
   AssetDatabase& db_;
@@ -80,6 +85,8 @@ class SceneBuilder {
   std::deque<Scope> scopes_;
   std::vector<Pending> pending_;
   std::deque<nlohmann::json> synthetic_;  // data made up by shorthands, alive for the build
+  JsonDocument syntheticNodes_;           // the same over documents of the node store
+  std::deque<std::string> paths_;
   std::vector<Ref<GameObject>> roots_;
   std::vector<std::string> errors_;
   std::set<std::string> seen_;

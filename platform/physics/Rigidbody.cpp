@@ -17,7 +17,7 @@ btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 
 // Names or numbers, alone or in a list: "FreezeRotation", ["FreezePositionY", 16], 126.
-int ReadConstraints(const nlohmann::json& j) {
+int ReadConstraints(const data::JsonView& j) {
   using namespace RigidbodyConstraints;
   static const std::pair<const char*, int> names[] = {
       {"None", None},
@@ -31,7 +31,7 @@ int ReadConstraints(const nlohmann::json& j) {
       {"FreezeRotation", FreezeRotation},
       {"FreezeAll", FreezeAll},
   };
-  auto one = [&](const nlohmann::json& e) -> int {
+  auto one = [&](const data::JsonView& e) -> int {
     if (e.is_number_integer()) {
       int64_t v = e.get<int64_t>();
       if (v < 0 || (v & ~static_cast<int64_t>(FreezeAll)))
@@ -40,7 +40,7 @@ int ReadConstraints(const nlohmann::json& j) {
     }
     if (e.is_string())
       for (auto& [n, v] : names)
-        if (e.get_ref<const std::string&>() == n) return v;
+        if (e.str() == n) return v;
     throw data::DataError("constraints: expected FreezePositionX..FreezeAll, a number or a list of them, got " +
                           data::JsonTypeName(e) + (e.is_string() ? " \"" + e.get<std::string>() + "\"" : ""));
   };
@@ -59,7 +59,7 @@ REGISTER_COMPONENT(Rigidbody)
     .field("useGravity", &Rigidbody::useGravity)
     .field("isKinematic", &Rigidbody::isKinematic)
     .field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
-    .field("constraints", [](Rigidbody& r, const nlohmann::json& j) { r.constraints = ReadConstraints(j); });
+    .field("constraints", [](Rigidbody& r, const data::JsonView& j) { r.constraints = ReadConstraints(j); });
 
 Rigidbody::Rigidbody() : phys_(std::make_unique<RigidbodyState>()) {}
 

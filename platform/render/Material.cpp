@@ -36,7 +36,7 @@ REGISTER_ENUM(MaterialRenderMode, {{"Opaque", MaterialRenderMode::Opaque},
 
 REGISTER_ASSET(Material)
     .field("shader",
-           [](Material& m, const data::Json& j) {
+           [](Material& m, const data::JsonView& j) {
              data::ReadString(m.shader, j);
              if (m.shader != "Standard" && m.shader != "Unlit")
                throw data::DataError("unknown shader kind \"" + m.shader +

@@ -21,18 +21,19 @@ void Forget(MeshRenderer* r) {
 }
 
 // A material written inline in scene data: {"color": [1, 0, 0], "shader": "Unlit", ...}.
-std::shared_ptr<Material> ReadInlineMaterial(const data::Json& j, data::ReadContext& ctx) {
+std::shared_ptr<Material> ReadInlineMaterial(const data::JsonView& j, data::ReadContext& ctx) {
   const data::TypeInfo* info = data::Registry::Find(typeid(Material));
   auto m = std::make_shared<Material>();
   m->name = "Inline-Material";
   for (auto it = j.begin(); it != j.end(); ++it) {
     void* self = m.get();
     const data::FieldInfo* f = info ? info->FindField(it.key(), self) : nullptr;
-    if (!f) throw data::DataError("." + it.key(), "Material has no field \"" + it.key() + "\"");
+    const std::string key(it.key());
+    if (!f) throw data::DataError("." + key, "Material has no field \"" + key + "\"");
     try {
       f->read(self, it.value(), ctx);
     } catch (const data::DataError& e) {
-      throw e.Prefixed("." + it.key());
+      throw e.Prefixed("." + key);
     }
   }
   return m;
@@ -73,7 +74,7 @@ REGISTER_ENUM(ShadowCastingMode, {{"Off", ShadowCastingMode::Off},
 
 REGISTER_COMPONENT(MeshRenderer)
     .field("materials",
-           [](MeshRenderer& r, const data::Json& j, data::ReadContext& ctx) {
+           [](MeshRenderer& r, const data::JsonView& j, data::ReadContext& ctx) {
              if (!j.is_array()) throw data::DataError("expected a list, got " + data::JsonTypeName(j));
              std::vector<std::shared_ptr<Material>> out;
              for (size_t i = 0; i < j.size(); ++i) {
@@ -92,7 +93,7 @@ REGISTER_COMPONENT(MeshRenderer)
              r.materials = std::move(out);
            })
     .field("material",
-           [](MeshRenderer& r, const data::Json& j, data::ReadContext& ctx) {
+           [](MeshRenderer& r, const data::JsonView& j, data::ReadContext& ctx) {
              std::shared_ptr<Material> m;
              if (j.is_object()) m = ReadInlineMaterial(j, ctx);
              else data::Read(m, j, ctx);

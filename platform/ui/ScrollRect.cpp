@@ -258,7 +258,7 @@ REGISTER_COMPONENT(ScrollRect)
     .field("inertia", &ScrollRect::inertia)
     .field("decelerationRate", &ScrollRect::decelerationRate)
     .field("scrollSensitivity", &ScrollRect::scrollSensitivity)
-    .field("onValueChanged", [](ScrollRect& s, const data::Json& j, data::ReadContext& ctx) {
+    .field("onValueChanged", [](ScrollRect& s, const data::JsonView& j, data::ReadContext& ctx) {
       data::ReadValueEvent(s.onValueChanged, j, ctx);
     })
     .property("verticalNormalizedPosition", &ScrollRect::SetVerticalNormalizedPosition)

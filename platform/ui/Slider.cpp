@@ -119,7 +119,7 @@ REGISTER_COMPONENT(Slider)
     .field("maxValue", &Slider::maxValue)
     .field("wholeNumbers", &Slider::wholeNumbers)
     .property("value", &Slider::SetValueWithoutNotify)
-    .field("onValueChanged", [](Slider& s, const data::Json& j, data::ReadContext& ctx) {
+    .field("onValueChanged", [](Slider& s, const data::JsonView& j, data::ReadContext& ctx) {
       data::ReadValueEvent(s.onValueChanged, j, ctx);
     })
     .op("SetValue", &Slider::SetValue);

@@ -35,7 +35,7 @@ REGISTER_COMPONENT(Toggle)
     .base<Selectable>()
     .field("graphic", &Toggle::graphic)
     .property("isOn", &Toggle::SetIsOnWithoutNotify)
-    .field("onValueChanged", [](Toggle& t, const data::Json& j, data::ReadContext& ctx) {
+    .field("onValueChanged", [](Toggle& t, const data::JsonView& j, data::ReadContext& ctx) {
       data::ReadValueEvent(t.onValueChanged, j, ctx);
     })
     .op("SetIsOn", &Toggle::SetIsOn);

@@ -6,18 +6,18 @@
 
 namespace eng::data {
 
-std::vector<ValueCallSpec> ReadValueCalls(const Json& j, ReadContext& ctx) {
+std::vector<ValueCallSpec> ReadValueCalls(const JsonView& j, ReadContext& ctx) {
   std::vector<ValueCallSpec> out;
   if (j.is_null()) return out;
   if (!j.is_array()) throw DataError("expected a list of calls, got " + JsonTypeName(j));
   for (std::size_t i = 0; i < j.size(); ++i) {
-    const Json& call = j[i];
+    const JsonView call = j[i];
     std::string at = "[" + std::to_string(i) + "]";
     if (!call.is_object() || call.contains("args") || !call.contains("op")) {
       // Fixed arguments (or a malformed call): the scene event reader states the errors.
       SceneEvent tmp;
       try {
-        ReadSceneEvent(tmp, Json::array({call}), ctx);
+        ReadSceneEvent(tmp, Json::array({call.ToJson()}), ctx);
       } catch (const DataError& e) {
         std::string where = e.where();
         if (where.rfind("[0]", 0) == 0) where = where.substr(3);
@@ -30,7 +30,7 @@ std::vector<ValueCallSpec> ReadValueCalls(const Json& j, ReadContext& ctx) {
     try {
       if (auto it = call.find("target"); it != call.end()) Read(target, *it, ctx);
       if (auto it = call.find("component"); it != call.end()) Read(component, *it, ctx);
-      Read(op, call.at("op"), ctx);
+      Read(op, *call.find("op"), ctx);
     } catch (const DataError& e) {
       throw e.Prefixed(at);
     }

@@ -16,12 +16,12 @@ struct ValueCallSpec {
 };
 
 // Parses the calls; throws DataError like ReadSceneEvent.
-std::vector<ValueCallSpec> ReadValueCalls(const Json& j, ReadContext& ctx);
+std::vector<ValueCallSpec> ReadValueCalls(const JsonView& j, ReadContext& ctx);
 // Runs op on target with one argument.
 void CallWithValue(const Ref<Component>& target, const std::string& op, const Json& value);
 
 template <class T>
-void ReadValueEvent(ValueEvent<T>& ev, const Json& j, ReadContext& ctx) {
+void ReadValueEvent(ValueEvent<T>& ev, const JsonView& j, ReadContext& ctx) {
   ev.ClearPersistentCalls();
   for (auto& spec : ReadValueCalls(j, ctx)) {
     if (spec.fixed) {

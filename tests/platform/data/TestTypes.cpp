@@ -69,7 +69,7 @@ REGISTER_COMPONENT(Kinds)
     .field("entries", &Kinds::entries)
     .field("mask", &Kinds::mask)
     .field("maskNum", &Kinds::maskNum)
-    .field("doubled", [](Kinds& k, const nlohmann::json& j, eng::data::ReadContext& ctx) {
+    .field("doubled", [](Kinds& k, const eng::data::JsonView& j, eng::data::ReadContext& ctx) {
       int v = 0;
       eng::data::Read(v, j, ctx);
       k.doubled = 2 * v;
