@@ -197,6 +197,7 @@ void PhysicsWorld::TestTrigger(Collider* t) {
 void PhysicsWorld::DispatchTriggers() {
   auto alive = [](const Pair& p) { return StateOf(p.a).registered && StateOf(p.b).registered; };
   ++delivering_;
+  staySends_ = 0;
   next_.clear();
   size_t i = 0, j = 0;
   while (i < active_.size() || j < found_.size()) {
@@ -244,30 +245,62 @@ void PhysicsWorld::FlushRemovedPairs() {
 
 void PhysicsWorld::Deliver(TriggerEvent e, const Pair& p) {
   // Each side hears of the other: its own object, and its body's object when that differs.
+  // Stay goes only to objects with a component that handles it: each side remembers whether its
+  // objects had one, until a component is added anywhere.
   const Pair sides[2] = {p, {p.key, p.b, p.a}};
+  const uint64_t epoch = Component::componentsAddedEpoch();
   for (const Pair& s : sides) {
     GameObject* own = s.a->gameObject();
-    Send(own, s.b, e);
-    Rigidbody* body = StateOf(s.a).body;
-    if (body && body->gameObject() != own) Send(body->gameObject(), s.b, e);
+    ColliderState& st = StateOf(s.a);
+    Rigidbody* body = st.body;
+    GameObject* bodyObject = body && body->gameObject() != own ? body->gameObject() : nullptr;
+    if (e != TriggerEvent::Stay) {
+      Send(own, s.b, e);
+      if (bodyObject) Send(bodyObject, s.b, e);
+      continue;
+    }
+    if (st.stayEpoch != epoch) {
+      st.stayEpoch = epoch;
+      st.stayOwn = st.stayBody = true;
+    }
+    if (!st.stayOwn && !(bodyObject && st.stayBody)) continue;
+    Ref<Component> self(s.a);  // the callbacks may destroy this collider
+    if (st.stayOwn) {
+      ++staySends_;
+      bool wants = Send(own, s.b, e);
+      if (!self.Get()) continue;
+      st.stayOwn = wants;
+    }
+    if (bodyObject && st.stayBody) {
+      ++staySends_;
+      bool wants = Send(bodyObject, s.b, e);
+      if (!self.Get()) continue;
+      st.stayBody = wants;
+    }
   }
 }
 
-void PhysicsWorld::Send(GameObject* go, Collider* other, TriggerEvent e) {
-  if (!go || !go->activeInHierarchy() || go->IsDestroying()) return;
+bool PhysicsWorld::Send(GameObject* go, Collider* other, TriggerEvent e) {
+  if (!go || !go->activeInHierarchy() || go->IsDestroying()) return true;
   size_t base = sendScratch_.size();
   for (auto& comp : go->components()) sendScratch_.emplace_back(comp.get());
   size_t end = sendScratch_.size();
+  bool wantsStay = false, complete = true;
   for (size_t k = base; k < end; ++k) {
     Component* c = sendScratch_[k].Get();
     if (!c) continue;
-    if (!go->activeInHierarchy()) break;
+    if (!go->activeInHierarchy()) {
+      complete = false;
+      break;
+    }
     switch (e) {
       case TriggerEvent::Enter: c->OnTriggerEnter(other); break;
       case TriggerEvent::Stay: c->OnTriggerStay(other); break;
       case TriggerEvent::Exit: c->OnTriggerExit(other); break;
     }
+    if (sendScratch_[k].Get() && c->wantsTriggerStay()) wantsStay = true;
   }
   sendScratch_.resize(base);
+  return wantsStay || !complete;
 }
 }  // namespace eng

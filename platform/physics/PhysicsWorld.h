@@ -67,6 +67,11 @@ struct ColliderState {
   // world's arrays, so a new trigger allocates nothing).
   uint32_t candidateRound = 0, memoRound = 0;
   uint32_t candidateBegin = 0, candidateCount = 0, memoBegin = 0, memoCount = 0;
+  // Whether its own object and its body's object have components with an OnTriggerStay
+  // handler, as of Component::componentsAddedEpoch() == stayEpoch.
+  uint64_t stayEpoch = 0;
+  bool stayOwn = true, stayBody = true;
+  Transform* watched = nullptr;  // the Transform it is listed on (see TransformWatch)
 };
 
 struct RigidbodyState {
@@ -97,6 +102,19 @@ struct RigidbodyState {
   bool moved = false;  // a kinematic move happened this step: write the pose back
   uint64_t lastMoved = 0;  // kinematic bodies: the step they last moved in (awake until then)
   uint32_t moveRound = 0;  // trigger round current when its pose or shape last changed
+  bool requested = false;  // in the world's list of bodies with requests for the next step
+  Transform* watched = nullptr;
+};
+
+// The registered bodies and colliders on one Transform: the world watches that Transform, so a
+// step looks only at those whose pose may have changed. `layer` is the object's layer as of the
+// last step (a layer written between steps is found by comparing it).
+struct TransformWatch {
+  Transform* transform = nullptr;
+  GameObject* object = nullptr;
+  std::vector<Rigidbody*> bodies;
+  std::vector<Collider*> colliders;
+  int layer = 0;
 };
 
 class PhysicsWorld {
@@ -110,6 +128,8 @@ class PhysicsWorld {
   void Add(Rigidbody* b);
   void Remove(Rigidbody* b, bool silent);
   void ShapeChanged(Collider* c);
+  // A body got a force, velocity or move request for the next step.
+  void NoteRequest(Rigidbody* b);
 
   // [SECTION] step
   void Step(float dt);
@@ -159,6 +179,8 @@ class PhysicsWorld {
   size_t triggerPairCount() const { return active_.size(); }
   // Trigger pairs tested geometrically in the last step (the others kept their answer).
   size_t triggerTestsLastStep() const { return triggerTests_; }
+  // Stay callbacks sent to objects in the last step (objects known to have no handler are skipped).
+  size_t staySendsLastStep() const { return staySends_; }
 
  private:
   struct Pair {
@@ -179,10 +201,20 @@ class PhysicsWorld {
   void RebuildBody(Rigidbody* b);
   void SyncBodyFields(Rigidbody* b, bool force);
   void ApplyBodyRequests(Rigidbody* b);
-  void SyncCollider(Collider* c);
   void UpdateStandalonePose(Collider* c);
   void WriteBack();
+  void WriteBackBody(Rigidbody* b);
   void SyncSatellites();
+  void SyncMoved();
+  TransformWatch* WatchOf(const Transform* t);
+  void SyncBodyPose(Rigidbody* b);
+  void SyncColliderPose(Collider* c);
+  void SyncLayers();
+  void SyncAllFields();
+  bool SyncShapeFields(Collider* c);
+  void Watch(Transform* t, Rigidbody* b, Collider* c);
+  void Unwatch(Rigidbody* b, Collider* c);
+  void RebuildLists();
   void QueueCollider(Collider* c);
   void QueueBody(Rigidbody* b);
   Rigidbody* FindBody(const Collider* c) const;
@@ -198,7 +230,8 @@ class PhysicsWorld {
   void DispatchTriggers();
   void FlushRemovedPairs();
   void Deliver(TriggerEvent e, const Pair& p);
-  void Send(GameObject* go, Collider* other, TriggerEvent e);
+  // Whether a component of `go` may still want OnTriggerStay (true when not all were reached).
+  bool Send(GameObject* go, Collider* other, TriggerEvent e);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -222,6 +255,19 @@ class PhysicsWorld {
   uint64_t stepCount_ = 0;
   std::vector<Collider*> awakeMovers_;  // moving static colliders awake for this step
 
+  // Change notification instead of reading every component each step: watched Transforms
+  // (indices + 1 as their tags), bodies with requests, and the fields' write count.
+  std::vector<TransformWatch> watches_;
+  std::vector<Transform*> moved_;
+  std::vector<Rigidbody*> requested_;
+  uint64_t fieldWrites_ = 0;
+  bool listsDirty_ = true;
+  std::vector<Rigidbody*> kinematicBodies_;  // registered, kinematic as last applied
+  std::vector<Collider*> meshColliders_;     // registered; their mesh can change under them
+  std::vector<btRigidBody*> activeBodies_;   // bodies Bullet had awake at the end of the step
+  std::vector<Rigidbody*> movedBodies_;      // moved by a request in this step
+  std::vector<Rigidbody*> writtenBodies_;    // poses written back in this step
+
   // Trigger pairs whose Enter was delivered and whose Exit was not, sorted by key.
   std::vector<Pair> active_;
   std::vector<Pair> found_;
@@ -233,6 +279,7 @@ class PhysicsWorld {
   std::vector<TriggerMemo> memo_, memoNext_;  // last round's answers, this round's
   uint32_t testRound_ = 0;
   size_t triggerTests_ = 0;
+  size_t staySends_ = 0;
   std::vector<Ref<Component>> sendScratch_;
   int delivering_ = 0;
   bool removedDuringDelivery_ = false;
