@@ -368,11 +368,17 @@ void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
   std::erase_if(shadowKeys_, [](const ShadowKey& k) { return !k.seen; });
 }
 
-bool FrameBuilder::CasterKey::SamePose(const CasterKey& o) const {
+bool FrameBuilder::CasterKey::SamePose(const CasterKey& o, float tolerance) const {
   if (mesh != o.mesh || meshVersion != o.meshVersion) return false;
-  for (int k = 0; k < 16; ++k)
-    if (model[k] != o.model[k]) return false;
-  return true;
+  // A point p of the mesh moves by (M' - M) p: per world axis at most the row's differences
+  // times the reach, plus the translation's.
+  float sq = 0;
+  for (int r = 0; r < 3; ++r) {
+    float d = std::fabs(model[12 + r] - o.model[12 + r]);
+    for (int c = 0; c < 3; ++c) d += std::fabs(model[c * 4 + r] - o.model[c * 4 + r]) * reach[c];
+    sq += d * d;
+  }
+  return sq <= tolerance * tolerance;
 }
 
 bool FrameBuilder::ShadowKey::SameVolume(const ShadowKey& o) const {
@@ -385,7 +391,7 @@ bool FrameBuilder::ShadowKey::SameVolume(const ShadowKey& o) const {
 bool FrameBuilder::ShadowKey::SameMap(const ShadowKey& o) const {
   if (!SameVolume(o) || casters.size() != o.casters.size()) return false;
   for (size_t i = 0; i < casters.size(); ++i)
-    if (!casters[i].SamePose(o.casters[i])) return false;
+    if (!casters[i].SamePose(o.casters[i], o.tolerance)) return false;
   return true;
 }
 
@@ -393,6 +399,10 @@ bool FrameBuilder::ShadowKey::SameMap(const ShadowKey& o) const {
 // pose. While that is the same as for a map made before, the view keeps that map's version.
 // When only some casters moved or changed, the texels they covered before and cover now are
 // all that differ: the view says which, so the map can be brought up to date there alone.
+// A caster that moved less than a sixteenth of a texel counts as unmoved (a body at rest that
+// physics never puts to sleep trembles by far less than that, and would otherwise have its
+// part of the map drawn again every frame); it is measured from the pose the map was drawn
+// with, so small moves cannot add up unseen.
 void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView& s) {
   s.updates = 0;
   s.dirtyCasters.clear();
@@ -413,12 +423,23 @@ void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView
   scratch_.resolution = s.resolution;
   scratch_.casters.clear();
   const float res = static_cast<float>(s.resolution);
+  {
+    // The projection's first row is the light's x axis over half the map's width.
+    const Matrix4x4& m = s.lightViewProj;
+    const float k = std::sqrt(m.m[0] * m.m[0] + m.m[4] * m.m[4] + m.m[8] * m.m[8]);
+    scratch_.tolerance = k > 0 ? 2.0f / (k * res) / 16 : 0;
+  }
   for (uint32_t i : s.casters) {
     const FrameObject& o = f.objects[i];
     CasterKey c;
     c.mesh = o.mesh->serial();
     c.meshVersion = o.mesh->version;
     std::copy(o.model.m, o.model.m + 16, c.model);
+    Vector3 lmin, lmax;
+    o.mesh->CachedBounds(lmin, lmax);
+    c.reach[0] = std::max(std::fabs(lmin.x), std::fabs(lmax.x));
+    c.reach[1] = std::max(std::fabs(lmin.y), std::fabs(lmax.y));
+    c.reach[2] = std::max(std::fabs(lmin.z), std::fabs(lmax.z));
     // Its texels in the map: the light's projection is affine, so its bounds map to a box.
     Vector3 mn, mx;
     WorldBounds(s.lightViewProj, o.wmin, o.wmax, mn, mx);
@@ -436,7 +457,11 @@ void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView
   }
   uint64_t version = 0;  // another camera's map may be this one's too
   for (const ShadowKey& o : shadowKeys_)
-    if (&o != &k && o.version && o.SameMap(scratch_)) version = o.version;
+    if (&o != &k && o.version && o.SameMap(scratch_)) {
+      version = o.version;
+      scratch_.casters = o.casters;  // the poses that map was drawn with
+    }
+  bool part = false;
   if (!version && k.version && k.SameVolume(scratch_) && k.casters.size() == scratch_.casters.size()) {
     int r[4] = {s.resolution, s.resolution, 0, 0};
     auto grow = [&](const int* c) {
@@ -445,10 +470,12 @@ void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView
       r[2] = std::max(r[2], c[2]), r[3] = std::max(r[3], c[3]);
     };
     for (size_t i = 0; i < scratch_.casters.size(); ++i)
-      if (!k.casters[i].SamePose(scratch_.casters[i])) grow(k.casters[i].rect), grow(scratch_.casters[i].rect);
+      if (!k.casters[i].SamePose(scratch_.casters[i], k.tolerance))
+        grow(k.casters[i].rect), grow(scratch_.casters[i].rect);
     // Worth it while the changed part is small; a big one is drawn whole.
     const long area = static_cast<long>(std::max(0, r[2] - r[0])) * std::max(0, r[3] - r[1]);
     if (area * 4 <= static_cast<long>(s.resolution) * s.resolution) {
+      part = true;
       s.updates = k.version;
       std::copy(r, r + 4, s.dirty);
       for (size_t i = 0; i < scratch_.casters.size(); ++i) {
@@ -457,10 +484,15 @@ void FrameBuilder::StampShadow(const FrameData& f, const Camera& cam, ShadowView
       }
     }
   }
+  // Casters left as they were keep the pose they were drawn with as their reference.
+  if (part)
+    for (size_t i = 0; i < scratch_.casters.size(); ++i)
+      if (k.casters[i].SamePose(scratch_.casters[i], k.tolerance)) scratch_.casters[i] = k.casters[i];
   if (!version) version = ++g_shadowVersion;
   std::swap(k.casters, scratch_.casters);
   k.lightViewProj = scratch_.lightViewProj;
   k.resolution = scratch_.resolution;
+  k.tolerance = scratch_.tolerance;
   k.version = version;
   s.version = version;
 }

@@ -38,8 +38,10 @@ class FrameBuilder {
     uint64_t mesh = 0;  // Mesh::serial
     uint32_t meshVersion = 0;
     float model[16];
-    int rect[4];  // texels it covers in the map, x0 y0 x1 y1 (x1, y1 past the end)
-    bool SamePose(const CasterKey& o) const;
+    float reach[3];  // the largest |x|, |y|, |z| of the mesh's own bounds
+    int rect[4];     // texels it covers in the map, x0 y0 x1 y1 (x1, y1 past the end)
+    // The same mesh, and no point of it more than `tolerance` (world units) from where it was.
+    bool SamePose(const CasterKey& o, float tolerance) const;
   };
   struct ShadowKey {
     const Camera* camera = nullptr;
@@ -48,6 +50,7 @@ class FrameBuilder {
     Matrix4x4 lightViewProj;
     int resolution = 0;
     std::vector<CasterKey> casters;
+    float tolerance = 0;  // how far a caster may have moved and still count as where it was
     bool SameVolume(const ShadowKey& o) const;
     bool SameMap(const ShadowKey& o) const;
   };

@@ -302,7 +302,10 @@ TEST_F(FrameBuilderTest, ShadowMapIsKeptUntilWhatItShowsChanges) {
       {"the camera moves 2 cm", false},
       {"a box that throws no shadow moves", false},
       {"a caster's material changes colour", false},
-      {"a caster moves 1 mm", true},
+      // The map's texels are 53.2 m / 1024 = 5.2 mm here: under a sixteenth of one is no move.
+      {"a caster trembles by 1 mm", false},
+      {"a caster trembles by a thousandth of a degree", false},
+      {"a caster moves 5 mm", true},
       {"a caster turns", true},
       {"a new caster", true},
       {"a caster is disabled", true},
@@ -343,7 +346,10 @@ TEST_F(FrameBuilderTest, ShadowMapIsKeptUntilWhatItShowsChanges) {
     if (w == "the camera moves 2 cm") cam->transform()->SetPosition({0.02f, 1.6f, 0});
     if (w == "a box that throws no shadow moves") plain->transform()->SetPosition({1.5f, 0.5f, 4});
     if (w == "a caster's material changes colour") caster->materials[0]->color = Color(1, 0, 0, 1);
-    if (w == "a caster moves 1 mm") caster->transform()->SetPosition({0.001f, 0.5f, 4});
+    if (w == "a caster trembles by 1 mm") caster->transform()->SetPosition({0.001f, 0.5f, 4});
+    if (w == "a caster trembles by a thousandth of a degree")
+      caster->transform()->SetRotation(Quaternion::Euler(0.001f, 0, 0.001f));
+    if (w == "a caster moves 5 mm") caster->transform()->SetPosition({0.005f, 0.5f, 4});
     if (w == "a caster turns") caster->transform()->SetRotation(Quaternion::Euler(0, 10, 0));
     if (w == "a new caster") MakeBox("New", {-2, 0.5f, 5});
     if (w == "a caster is disabled") caster->SetEnabled(false);
@@ -372,6 +378,39 @@ TEST_F(FrameBuilderTest, ShadowMapIsKeptUntilWhatItShowsChanges) {
     Build(q);
     EXPECT_EQ(ViewOf(cam).shadow.version, kept);
   }
+}
+
+// Small moves are measured from where the map last drew the caster, so they cannot add up: a
+// caster creeping 1 mm a frame is drawn again once it is more than a sixteenth of a texel
+// (3.25 mm here) from there, and then only over the texels it covered and covers.
+TEST_F(FrameBuilderTest, ACreepingCasterIsDrawnAgainOnceItHasMovedFarEnough) {
+  Camera* cam = MakeCamera("Cam");
+  cam->transform()->SetPosition({0, 1.6f, 0});
+  GameObject* sunGo = GameObject::Create("Sun");
+  sunGo->transform()->SetRotation(Quaternion::Euler(50, 30, 0));
+  sunGo->AddComponent<Light>();
+  MakeBox("Floor", {0, -0.05f, 0})->transform()->SetLocalScale({400, 0.1f, 400});
+  MeshRenderer* caster = MakeBox("Caster", {0, 0.5f, 4});
+  RenderQuality q;
+  q.shadows = true;
+  q.shadowResolution = 1024;
+  q.shadowDistance = 25;
+  Build(q);
+  uint64_t version = ViewOf(cam).shadow.version;
+  ASSERT_NE(version, 0u);
+  std::vector<int> redrawnAt;
+  for (int mm = 1; mm <= 8; ++mm) {
+    caster->transform()->SetPosition({mm * 0.001f, 0.5f, 4});
+    Build(q);
+    const ShadowView& s = ViewOf(cam).shadow;
+    if (s.version != version) {
+      redrawnAt.push_back(mm);
+      EXPECT_EQ(s.updates, version) << "only the caster's part is drawn again";
+      version = s.version;
+    }
+  }
+  // Past 3.25 mm from 0 at 4 mm, then past 3.25 mm from 4 mm at 8 mm.
+  EXPECT_EQ(redrawnAt, (std::vector<int>{4, 8}));
 }
 
 // Walking and looking round: the map still holds every point within the shadow distance of the
