@@ -214,10 +214,10 @@ int TextLayout::BestFitSize(std::string_view utf8, TextSettings s, int minSize, 
   minSize = std::max(1, minSize);
   maxSize = std::max(minSize, maxSize);
   Metrics probe = MetricsFor(s);
-  // Best fit runs for every such text every frame: its buffers are kept like Layout's.
+  // Reused between calls: best-fit texts are fitted again every frame.
   thread_local std::u32string text;
-  thread_local std::vector<Range> ranges;
   DecodeInto(utf8, text);
+  thread_local std::vector<Range> ranges;
   auto fits = [&](int size) {
     s.fontSize = static_cast<float>(size) * density;
     Metrics m = MetricsFor(s);

@@ -378,8 +378,7 @@ void CanvasRenderer::Build(UiDrawList& screen, UiDrawList& world) {
   Canvas::UpdateLayoutAll();
   thread_local std::vector<Canvas*> roots;
   Canvas::RootCanvasesInDrawOrder(roots);
-  for (Canvas* c : roots)
-    BuildCanvas(*c, c->renderMode == RenderMode::WorldSpace ? world : screen);
+  for (Canvas* c : roots) BuildCanvas(*c, c->renderMode == RenderMode::WorldSpace ? world : screen);
 }
 
 }  // namespace eng
