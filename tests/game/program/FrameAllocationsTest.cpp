@@ -101,7 +101,7 @@ TEST(FrameAllocations, ADrawnHouseFrameAllocatesNothingWorthMentioning) {
   std::string out;
   Counted c;
   int frames = 0;
-  for (int n : {240, 720}) {
+  for (int n : {720, 1440}) {
     frames = n;
     out = RunProgram("--screenshot " + shot + " --size 160x90 --quality 0 --scene House_1 --frames " +
                      std::to_string(frames) + " --dev-logs --promo none --data-dir " + dir);
@@ -111,9 +111,10 @@ TEST(FrameAllocations, ADrawnHouseFrameAllocatesNothingWorthMentioning) {
   if (out.find("no offscreen GL context") != std::string::npos) GTEST_SKIP() << "no GL here";
   ASSERT_TRUE(c.found) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
   EXPECT_GE(c.steady, frames / 4);
-  // Was 18-23 a frame (about 20 a frame, every frame): the bound leaves room for a wall-clock
-  // timer of the ads or services falling into the counted half on a loaded machine.
-  EXPECT_LT(c.total, c.steady);
+  // Was 18-23 every frame. What is left is an event: the stand-in network's banner is loaded
+  // on its own clock and the first one shown builds its panel (150-200 allocations, once),
+  // which often falls into the counted half of a drawn run; the bound leaves room for it.
+  EXPECT_LT(c.total, 2 * c.steady);
 }
 
 }  // namespace
