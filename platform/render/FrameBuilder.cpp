@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/InsertionSort.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Font.h"
@@ -345,7 +346,7 @@ void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
   }
 
   cameras_.assign(Camera::allCameras().begin(), Camera::allCameras().end());
-  std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  InsertionSort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   // Render targets first: screen cameras may show what they drew.
   for (int pass = 0; pass < 2; ++pass)
     for (Camera* c : cameras_) {

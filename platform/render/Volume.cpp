@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/EnabledList.h"
+#include "platform/core/InsertionSort.h"
 #include "platform/data/Registry.h"
 
 namespace eng {
@@ -45,7 +46,7 @@ ColorGrade Volume::Blended() {
   vols.clear();
   for (Volume* v : Enabled().items())
     if (v && v->isGlobal) vols.push_back(v);
-  std::stable_sort(vols.begin(), vols.end(), [](Volume* a, Volume* b) { return a->priority < b->priority; });
+  InsertionSort(vols.begin(), vols.end(), [](Volume* a, Volume* b) { return a->priority < b->priority; });
   for (Volume* v : vols) {
     float w = Clean(v->weight, 0, 1, 0);
     if (w <= 0) continue;
