@@ -41,6 +41,8 @@ using namespace eng;
 
 constexpr int kTriggers = 50;
 double g_triggerTests = 0;  // trigger pairs tested geometrically, summed over our timed steps
+double g_staySends = 0;     // objects sent OnTriggerStay, summed over our timed steps
+double g_triggersReused = 0;  // triggers that kept their whole answer, summed likewise
 
 struct TriggerCounter : Component {
   long events = 0;
@@ -91,7 +93,11 @@ void Report(benchmark::State& state, const Side& ours, const Side& bare) {
   if (bare.cpuUs > 0) state.counters["x_bare_bullet_cpu"] = ours.cpuUs / bare.cpuUs;
   state.counters["trigger_pairs"] = per(ours.pairs, ours.steps);
   state.counters["trigger_tests_per_step"] = per(g_triggerTests, ours.steps);
+  state.counters["stay_sends_per_step"] = per(g_staySends, ours.steps);
+  state.counters["triggers_reused_per_step"] = per(g_triggersReused, ours.steps);
+  g_triggersReused = 0;
   g_triggerTests = 0;
+  g_staySends = 0;
   state.counters["bare_trigger_pairs"] = per(bare.pairs, bare.steps);
   if (ours.counted) {
     state.counters["allocs_per_step"] = per(static_cast<double>(ours.allocs), ours.counted);
@@ -240,6 +246,8 @@ void NewScene() {
 size_t OurStep() {
   Physics::Simulate(Time::fixedDeltaTime);
   g_triggerTests += static_cast<double>(PhysicsWorld::Get().triggerTestsLastStep());
+  g_staySends += static_cast<double>(PhysicsWorld::Get().staySendsLastStep());
+  g_triggersReused += static_cast<double>(PhysicsWorld::Get().triggersReusedLastStep());
   return PhysicsWorld::Get().triggerPairCount();
 }
 
@@ -368,6 +376,8 @@ void BM_StepHouse(benchmark::State& state) {
     bareStep();
   }
   g_triggerTests = 0;
+  g_staySends = 0;
+  g_triggersReused = 0;
   for (auto _ : state) {
     if (step % 2) {
       ours.Run(true, ourStep);

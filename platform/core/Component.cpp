@@ -63,6 +63,7 @@ void Component::FixedUpdate() {
   wantsFixedUpdate_ = false;
   Engine::DropUnwantedTicks(this);
 }
+void Component::OnTriggerStay(Collider*) { wantsTriggerStay_ = false; }
 
 void Component::SetOpInvoker(OpInvoker fn) { g_invoker = fn; }
 Component::OpInvoker Component::opInvoker() { return g_invoker; }

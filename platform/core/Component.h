@@ -10,6 +10,7 @@
 //   OnDestroy    once, when destroyed (only if Awake ran).
 // A component that does not override Update, LateUpdate or FixedUpdate costs nothing per frame:
 // the base hook tells the engine so on its first call and the component leaves the list.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -75,9 +76,15 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool focused) {}
   virtual void OnApplicationQuit() {}
   virtual void OnTriggerEnter(Collider* other) {}
-  virtual void OnTriggerStay(Collider* other) {}
+  // The base hook clears wantsTriggerStay, so the physics world stops calling it every step.
+  virtual void OnTriggerStay(Collider* other);
   virtual void OnTriggerExit(Collider* other) {}
   virtual void OnCollisionEnter(Collider* other) {}
+
+  // False once the base OnTriggerStay ran: this component has no handler for it.
+  bool wantsTriggerStay() const { return wantsTriggerStay_; }
+  // Bumped whenever a component is added to any object (cached per-object answers go stale).
+  static uint64_t componentsAddedEpoch() { return componentsAddedEpoch_; }
 
  private:
   friend class GameObject;
@@ -92,9 +99,11 @@ class Component : public Object {
   bool wantsUpdate_ = true;
   bool wantsLateUpdate_ = true;
   bool wantsFixedUpdate_ = true;
+  bool wantsTriggerStay_ = true;
   int updateSlot_ = -1;
   int lateSlot_ = -1;
   int fixedSlot_ = -1;
+  static inline uint64_t componentsAddedEpoch_ = 1;
 };
 
 }  // namespace eng

@@ -119,6 +119,7 @@ Component* GameObject::AddComponentRaw(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  ++Component::componentsAddedEpoch_;
   if (tearingDown_ || !HandleValid()) {
     // Goes down with its object at the end of the frame, never woken.
     Log::Error("AddComponent on destroyed object '" + name + "'");

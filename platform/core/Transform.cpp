@@ -7,8 +7,35 @@
 
 namespace eng {
 
+namespace {
+// Never destroyed: transforms freed during static destruction may still leave it.
+std::vector<Transform*>& WatchedMoves() {
+  static auto* list = new std::vector<Transform*>();
+  return *list;
+}
+}  // namespace
+
+Transform::~Transform() { Unqueue(); }
+
+void Transform::Unqueue() {
+  if (!watchQueued_) return;
+  watchQueued_ = false;
+  auto it = std::find(WatchedMoves().begin(), WatchedMoves().end(), this);
+  if (it != WatchedMoves().end()) WatchedMoves().erase(it);
+}
+
+void Transform::TakeWatchedMoves(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(WatchedMoves());
+  for (Transform* t : out) t->watchQueued_ = false;
+}
+
 void Transform::MarkDirty() {
   ++version_;
+  if (watch_ && !watchQueued_) {
+    watchQueued_ = true;
+    WatchedMoves().push_back(this);
+  }
   if (rectPose_) ++rectPoseEpoch_;
   // A dirty node's whole subtree is dirty already: refreshing a child refreshes its parents.
   if (dirty_) return;

@@ -3,6 +3,7 @@
 // demand and cached behind a dirty flag that a local change sets on the whole subtree.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -11,6 +12,7 @@ namespace eng {
 
 class Transform : public Component {
  public:
+  ~Transform() override;
   const char* TypeName() const override { return "Transform"; }
 
   Vector3 localPosition() const { return localPos_; }
@@ -64,6 +66,14 @@ class Transform : public Component {
 
   // Bumped whenever the world pose may have changed (own or an ancestor's change).
   uint32_t version() const { return version_; }
+  // Change notification for one watcher (the physics world): a transform given a watch tag goes
+  // on a shared list when its version is bumped, once until the list is taken.
+  void SetWatch(void* tag) { watch_ = tag; }
+  void* watch() const { return watch_; }
+  // Hands over the transforms queued since the last call (`out` is cleared first); each can be
+  // queued again from now on.
+  static void TakeWatchedMoves(std::vector<Transform*>& out);
+
   // Bumped whenever the world pose of any UI rectangle may have changed (UI hit-test caches).
   static uint64_t rectPoseEpoch() { return rectPoseEpoch_; }
 
@@ -78,6 +88,7 @@ class Transform : public Component {
  private:
   friend class GameObject;
   void MarkDirty();
+  void Unqueue();
   void Refresh() const;
 
   Vector3 localPos_;
@@ -89,6 +100,8 @@ class Transform : public Component {
   mutable Quaternion worldRot_;
   mutable Vector3 worldScale_{1, 1, 1};
   uint32_t version_ = 1;
+  bool watchQueued_ = false;
+  void* watch_ = nullptr;
   static inline uint64_t rectPoseEpoch_ = 1;
 };
 

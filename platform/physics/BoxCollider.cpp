@@ -1,6 +1,7 @@
 #include "platform/physics/BoxCollider.h"
 
 #include "platform/data/Registry.h"
+#include "platform/physics/PhysicsFieldData.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -21,6 +22,7 @@ float Sane(float v) { return std::isfinite(v) ? std::fabs(v) : 0.0f; }
 
 btCollisionShape* BoxCollider::CreateShape(Vector3 scale, std::shared_ptr<void>& keep) {
   keep.reset();
+  const Vector3 size = this->size;
   if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(size.z))
     Log::Error("BoxCollider on " + gameObject()->name + ": size is not a number; using 0");
   // Bullet keeps its margin inside a box; a floor of 0.1 mm keeps flat boxes well-formed.

@@ -6,8 +6,8 @@ namespace eng {
 
 class BoxCollider : public Collider {
   VOSTREL_COMPONENT(BoxCollider)
-  Vector3 center;
-  Vector3 size{1, 1, 1};
+  PhysicsField<Vector3> center;
+  PhysicsField<Vector3> size = Vector3{1, 1, 1};
 
  protected:
   btCollisionShape* CreateShape(Vector3 scale, std::shared_ptr<void>& keep) override;

@@ -1,6 +1,7 @@
 #include "platform/physics/CapsuleCollider.h"
 
 #include "platform/data/Registry.h"
+#include "platform/physics/PhysicsFieldData.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -20,6 +21,8 @@ REGISTER_COMPONENT(CapsuleCollider)
 
 btCollisionShape* CapsuleCollider::CreateShape(Vector3 scale, std::shared_ptr<void>& keep) {
   keep.reset();
+  const int direction = this->direction;
+  const float radius = this->radius, height = this->height;
   int axis = direction;
   if (axis < 0 || axis > 2) {
     Log::Error("CapsuleCollider on " + gameObject()->name + ": direction " + std::to_string(direction) +

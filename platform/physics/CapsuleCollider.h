@@ -7,10 +7,10 @@ namespace eng {
 
 class CapsuleCollider : public Collider {
   VOSTREL_COMPONENT(CapsuleCollider)
-  Vector3 center;
-  float radius = 0.5f;
-  float height = 2.0f;
-  int direction = 1;
+  PhysicsField<Vector3> center;
+  PhysicsField<float> radius = 0.5f;
+  PhysicsField<float> height = 2.0f;
+  PhysicsField<int> direction = 1;
 
  protected:
   btCollisionShape* CreateShape(Vector3 scale, std::shared_ptr<void>& keep) override;

@@ -1,6 +1,7 @@
 #include "platform/physics/CharacterController.h"
 
 #include "platform/data/Registry.h"
+#include "platform/physics/PhysicsFieldData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,9 @@ struct Capsule {
 
 Capsule Measure(const CharacterController& cc, Vector3 scale) {
   Capsule c;
-  float r = std::isfinite(cc.radius) ? std::fabs(cc.radius) : 0.5f;
-  float h = std::isfinite(cc.height) ? std::fabs(cc.height) : 2.0f;
+  const float radius = cc.radius, height = cc.height;
+  float r = std::isfinite(radius) ? std::fabs(radius) : 0.5f;
+  float h = std::isfinite(height) ? std::fabs(height) : 2.0f;
   c.radius = std::max(r * std::max(std::fabs(scale.x), std::fabs(scale.z)), 1e-3f);
   c.half = std::max(h * std::fabs(scale.y) - 2 * c.radius, 0.0f) * 0.5f;
   return c;

@@ -17,9 +17,9 @@ constexpr int Below = 4;
 
 class CharacterController : public Collider {
   VOSTREL_COMPONENT(CharacterController)
-  Vector3 center;
-  float radius = 0.5f;
-  float height = 2.0f;
+  PhysicsField<Vector3> center;
+  PhysicsField<float> radius = 0.5f;
+  PhysicsField<float> height = 2.0f;
   float slopeLimit = 45;   // degrees: steeper is a wall
   float stepOffset = 0.3f;
   float skinWidth = 0.02f;  // kept between the capsule and what it touches

@@ -1,6 +1,7 @@
 #include "platform/physics/Collider.h"
 
 #include "platform/data/Registry.h"
+#include "platform/physics/PhysicsFieldData.h"
 
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"

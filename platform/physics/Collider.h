@@ -12,6 +12,7 @@
 #include "platform/core/Ray.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Bounds.h"
+#include "platform/physics/PhysicsField.h"
 #include "platform/physics/RaycastHit.h"
 
 class btCollisionShape;
@@ -26,7 +27,7 @@ class Collider : public Component {
   Collider();
   ~Collider() override;
 
-  bool isTrigger = false;
+  PhysicsField<bool> isTrigger = false;
 
   // The body this collider moves with (its own object's or the nearest ancestor's); nullptr
   // when static or not in the world.

@@ -121,6 +121,14 @@ struct World : btDiscreteDynamicsWorld {
     btAlignedFree(m_islandManager);
     m_islandManager = new (btAlignedAlloc(sizeof(TouchIslands), 16)) TouchIslands();
   }
+  // Collects the bodies awake at the end of a step in Bullet's own pass over them (meant for
+  // motion states, which this world has none of), so poses are written back for those only.
+  std::vector<btRigidBody*>* active = nullptr;
+  void synchronizeMotionStates() override {
+    active->clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->isActive()) active->push_back(m_nonStaticRigidBodies[i]);
+  }
 };
 
 }  // namespace
@@ -159,6 +167,7 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   info.m_defaultMaxCollisionAlgorithmPoolSize = AlgorithmPoolFor(bodies);
   config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   poolBodies_ = bodies;
+  ++structureEpoch_;
   dispatcher_ = std::make_unique<Dispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   auto filter = std::make_unique<LayerFilter>();
@@ -166,7 +175,9 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   filter_ = std::move(filter);
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  auto world = std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world->active = &activeBodies_;
+  world_ = std::move(world);
   world_->setGravity(gravity_);
   // Static objects are kept asleep and moved by hand; only moving ones need new boxes each step.
   world_->setForceUpdateAllAabbs(false);
@@ -248,10 +259,12 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     matrix_[b] &= ~(1u << a);
   }
   matrixChanged_ = true;
+  ++structureEpoch_;
 }
 
 void PhysicsWorld::RefreshProxies() {
   matrixChanged_ = false;
+  ++structureEpoch_;
   if (!world_) return;
   // Dropping a proxy drops its pairs; the filter decides anew when they meet again.
   auto& objs = world_->getCollisionObjectArray();
@@ -281,6 +294,8 @@ void PhysicsWorld::Add(Collider* c) {
   if (!s.serial) s.serial = nextSerial_++;
   s.needsShape = true;
   colliders_.push_back(c);
+  listsDirty_ = true;
+  Watch(c->transform(), nullptr, c);
   QueueCollider(c);
 }
 
@@ -292,6 +307,7 @@ void PhysicsWorld::ShapeChanged(Collider* c) {
 
 void PhysicsWorld::DetachCollider(Collider* c) {
   auto& s = StateOf(c);
+  ++structureEpoch_;
   if (s.body) {
     auto& bs = StateOf(s.body);
     if (s.compoundChild && bs.compound) {
@@ -311,7 +327,10 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
   auto& s = StateOf(c);
   if (!s.registered) return;
   s.registered = false;
+  ++structureEpoch_;
   DetachCollider(c);
+  Unwatch(nullptr, c);
+  listsDirty_ = true;
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
   awakeMovers_.erase(std::remove(awakeMovers_.begin(), awakeMovers_.end(), c), awakeMovers_.end());
   if (s.queued) {
@@ -325,6 +344,8 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
     found_.erase(std::remove_if(found_.begin(), found_.end(), touches), found_.end());
   } else if (!delivering_) {
     FlushRemovedPairs();
+  } else {
+    removedDuringDelivery_ = true;
   }
 }
 
@@ -334,6 +355,10 @@ void PhysicsWorld::Add(Rigidbody* b) {
   s.registered = true;
   if (!s.serial) s.serial = nextSerial_++;
   bodies_.push_back(b);
+  listsDirty_ = true;
+  Watch(b->transform(), b, nullptr);
+  s.requested = false;
+  NoteRequest(b);  // requests made while it was away
   QueueBody(b);
   // Colliders below may now belong to this body instead of being static or an outer body's.
   for (Collider* c : b->gameObject()->GetComponentsInChildren<Collider>())
@@ -347,6 +372,13 @@ void PhysicsWorld::Remove(Rigidbody* b, bool silent) {
   if (s.inWorld && world_) world_->removeRigidBody(s.body.get());
   s.inWorld = false;
   s.dynamicInWorld = false;
+  ++structureEpoch_;
+  Unwatch(b, nullptr);
+  listsDirty_ = true;
+  if (s.requested) {
+    requested_.erase(std::remove(requested_.begin(), requested_.end(), b), requested_.end());
+    s.requested = false;
+  }
   // Its colliders stay where they are, static (or with an outer body) from now on.
   auto cols = std::move(s.colliders);
   s.colliders.clear();
@@ -492,6 +524,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
   btRigidBody* rb = s.body.get();
   if (s.inWorld) world_->removeRigidBody(rb);
   s.inWorld = false;
+  ++structureEpoch_;
   NoteMoved(b);
   btCompoundShape* cs = s.compound.get();
   while (cs->getNumChildShapes() > 0) cs->removeChildShapeByIndex(cs->getNumChildShapes() - 1);
@@ -582,12 +615,13 @@ void PhysicsWorld::SyncBodyFields(Rigidbody* b, bool force) {
   auto& s = StateOf(b);
   btRigidBody* rb = s.body.get();
   if (!rb) return;
-  float mass = std::isfinite(b->mass) ? std::max(b->mass, 1e-7f) : 1.0f;
+  float mass = std::isfinite(b->mass.get()) ? std::max(b->mass.get(), 1e-7f) : 1.0f;
   bool kin = b->isKinematic;
   bool typeChange = kin != s.kinematic;
   if (force || typeChange || mass != s.mass) {
     bool readd = typeChange && s.inWorld && !force;
     if (readd) world_->removeRigidBody(rb);
+    ++structureEpoch_;
     int flags = rb->getCollisionFlags();
     if (kin) {
       rb->setMassProps(0, btVector3(0, 0, 0));
@@ -597,6 +631,7 @@ void PhysicsWorld::SyncBodyFields(Rigidbody* b, bool force) {
       rb->setMassProps(mass, s.unitInertia * mass);
     }
     rb->updateInertiaTensor();
+    if (s.kinematic != kin) listsDirty_ = true;
     s.kinematic = kin;
     s.mass = mass;
     if (readd) {
@@ -649,6 +684,7 @@ void PhysicsWorld::ApplyBodyRequests(Rigidbody* b) {
       target.setOrigin(target.getOrigin() + target.getBasis() * s.com);
       rb->setWorldTransform(target);  // Bullet derives the velocity from the old pose
       s.moved = true;
+      movedBodies_.push_back(b);
       s.lastMoved = stepCount_;
     }
     s.hasMovePosition = s.hasMoveRotation = false;
@@ -659,6 +695,7 @@ void PhysicsWorld::ApplyBodyRequests(Rigidbody* b) {
     Teleport(b, btTransform(s.hasMoveRotation ? s.moveRotation : cur.getRotation(),
                             s.hasMovePosition ? s.movePosition : cur.getOrigin()));
     s.moved = true;
+    movedBodies_.push_back(b);
     s.hasMovePosition = s.hasMoveRotation = false;
   }
   bool wake = false;
@@ -719,6 +756,85 @@ void PhysicsWorld::Prepare() {
   if (!queuedColliders_.empty() || !queuedBodies_.empty()) ApplyStructure();
 }
 
+void PhysicsWorld::NoteMoved(Collider* c) {
+  auto& s = StateOf(c);
+  s.moveRound = testRound_;
+  if (s.object && s.inWorld) Stamp(s.object.get());
+  if (s.compoundChild && s.body)
+    if (btRigidBody* rb = StateOf(s.body).body.get()) Stamp(rb);
+}
+
+void PhysicsWorld::NoteMoved(Rigidbody* b) {
+  auto& s = StateOf(b);
+  s.moveRound = testRound_;
+  if (s.body) Stamp(s.body.get());
+}
+
+void PhysicsWorld::NoteRequest(Rigidbody* b) {
+  auto& s = StateOf(b);
+  if (s.requested || !s.registered) return;
+  s.requested = true;
+  requested_.push_back(b);
+}
+
+// [SECTION] change notification
+
+TransformWatch* PhysicsWorld::WatchOf(const Transform* t) {
+  const auto tag = reinterpret_cast<uintptr_t>(t->watch());
+  if (!tag || tag > watches_.size()) return nullptr;
+  TransformWatch& w = watches_[tag - 1];
+  return w.transform == t ? &w : nullptr;
+}
+
+void PhysicsWorld::Watch(Transform* t, Rigidbody* b, Collider* c) {
+  TransformWatch* w = WatchOf(t);
+  if (!w) {
+    watches_.push_back({});
+    w = &watches_.back();
+    w->transform = t;
+    w->object = t->gameObject();
+    w->layer = w->object ? w->object->layer : 0;
+    t->SetWatch(reinterpret_cast<void*>(static_cast<uintptr_t>(watches_.size())));
+  }
+  if (b) {
+    w->bodies.push_back(b);
+    StateOf(b).watched = t;
+  }
+  if (c) {
+    w->colliders.push_back(c);
+    StateOf(c).watched = t;
+  }
+}
+
+void PhysicsWorld::Unwatch(Rigidbody* b, Collider* c) {
+  Transform* t = b ? StateOf(b).watched : StateOf(c).watched;
+  if (!t) return;
+  if (b) StateOf(b).watched = nullptr;
+  if (c) StateOf(c).watched = nullptr;
+  TransformWatch* w = WatchOf(t);
+  if (!w) return;
+  if (b) w->bodies.erase(std::remove(w->bodies.begin(), w->bodies.end(), b), w->bodies.end());
+  if (c) w->colliders.erase(std::remove(w->colliders.begin(), w->colliders.end(), c), w->colliders.end());
+  if (!w->bodies.empty() || !w->colliders.empty()) return;
+  t->SetWatch(nullptr);
+  const size_t idx = static_cast<size_t>(w - watches_.data());
+  if (idx + 1 != watches_.size()) {
+    *w = std::move(watches_.back());
+    w->transform->SetWatch(reinterpret_cast<void*>(static_cast<uintptr_t>(idx + 1)));
+  }
+  watches_.pop_back();
+}
+
+void PhysicsWorld::RebuildLists() {
+  listsDirty_ = false;
+  kinematicBodies_.clear();
+  for (Rigidbody* b : bodies_)
+    if (StateOf(b).kinematic) kinematicBodies_.push_back(b);
+  meshColliders_.clear();
+  for (Collider* c : colliders_)
+    if (dynamic_cast<MeshCollider*>(c)) meshColliders_.push_back(c);
+}
+
 // [SECTION] transforms in and out
 
 void PhysicsWorld::UpdateStandalonePose(Collider* c) {
@@ -729,22 +845,63 @@ void PhysicsWorld::UpdateStandalonePose(Collider* c) {
   NoteMoved(c);
 }
 
-void PhysicsWorld::SyncCollider(Collider* c) {
+bool PhysicsWorld::SyncShapeFields(Collider* c) {
   auto& s = StateOf(c);
-  if (!s.registered || s.queued) return;
+  if (!s.registered || s.queued) return false;
   if (c->isTrigger != s.trigger || c->ShapeParamsChanged()) {
     s.needsShape = true;
     QueueCollider(c);
-    return;
+    return true;
   }
-  int layer = LayerOf(c);
-  if (layer != s.layer) {
-    s.layer = layer;
-    if (s.inWorld) {
-      s.object->setUserIndex2(layer);
-      world_->refreshBroadphaseProxy(s.object.get());
+  return false;
+}
+
+void PhysicsWorld::SyncAllFields() {
+  for (Rigidbody* b : bodies_)
+    if (StateOf(b).inWorld) SyncBodyFields(b, false);
+  for (Collider* c : colliders_) SyncShapeFields(c);
+}
+
+void PhysicsWorld::SyncLayers() {
+  for (TransformWatch& w : watches_) {
+    const int raw = w.object ? w.object->layer : 0;
+    if (raw == w.layer) continue;
+    w.layer = raw;
+    for (Rigidbody* b : w.bodies) {
+      auto& s = StateOf(b);
+      int layer = LayerOf(b);
+      if (!s.inWorld || layer == s.layer) continue;
+      ++structureEpoch_;
+      s.layer = layer;
+      s.body->setUserIndex2(layer);
+      world_->refreshBroadphaseProxy(s.body.get());
+    }
+    for (Collider* c : w.colliders) {
+      auto& s = StateOf(c);
+      int layer = LayerOf(c);
+      if (!s.registered || s.queued || layer == s.layer) continue;
+      ++structureEpoch_;
+      s.layer = layer;
+      if (s.inWorld) {
+        s.object->setUserIndex2(layer);
+        world_->refreshBroadphaseProxy(s.object.get());
+      }
     }
   }
+}
+
+void PhysicsWorld::SyncBodyPose(Rigidbody* b) {
+  auto& s = StateOf(b);
+  if (!s.inWorld) return;
+  Transform* t = b->transform();
+  if (t->version() == s.version) return;
+  Teleport(b, PoseOf(t));
+  s.version = t->version();
+}
+
+void PhysicsWorld::SyncColliderPose(Collider* c) {
+  auto& s = StateOf(c);
+  if (!s.registered || s.queued) return;
   Transform* t = c->transform();
   if (t->version() == s.version) return;
   if (!(Abs(t->lossyScale()) == s.scale) || FindBody(c) != s.body) {
@@ -781,6 +938,17 @@ void PhysicsWorld::SyncCollider(Collider* c) {
   s.version = t->version();
 }
 
+void PhysicsWorld::SyncMoved() {
+  // Only Transforms whose version was bumped since the last call: bodies first, then colliders.
+  Transform::TakeWatchedMoves(moved_);
+  for (Transform* t : moved_)
+    if (TransformWatch* w = WatchOf(t))
+      for (Rigidbody* b : w->bodies) SyncBodyPose(b);
+  for (Transform* t : moved_)
+    if (TransformWatch* w = WatchOf(t))
+      for (size_t k = 0; k < w->colliders.size(); ++k) SyncColliderPose(w->colliders[k]);
+}
+
 void PhysicsWorld::SyncFromTransforms() {
   Prepare();
   if (matrixChanged_) RefreshProxies();
@@ -795,75 +963,88 @@ void PhysicsWorld::SyncFromTransforms() {
     awakeMovers_[i] = awakeMovers_.back();
     awakeMovers_.pop_back();
   }
-  for (Rigidbody* b : bodies_) {
+  // Fields are compared only after one was written (PhysicsField counts the writes); a mesh
+  // collider's mesh can change without a write, so those are compared every time.
+  if (fieldWrites_ != physics_detail::g_fieldWrites) {
+    fieldWrites_ = physics_detail::g_fieldWrites;
+    SyncAllFields();
+  }
+  if (listsDirty_) RebuildLists();
+  for (Collider* c : meshColliders_) SyncShapeFields(c);
+  SyncLayers();
+  SyncMoved();
+  for (Rigidbody* b : kinematicBodies_) {
+    // Kinematic bodies sleep between moves: a resting one must not keep its load awake.
     auto& s = StateOf(b);
-    if (!s.inWorld) continue;
-    SyncBodyFields(b, false);
-    int layer = LayerOf(b);
-    if (layer != s.layer) {
-      s.layer = layer;
-      s.body->setUserIndex2(layer);
-      world_->refreshBroadphaseProxy(s.body.get());
-    }
-    Transform* t = b->transform();
-    if (t->version() != s.version) {
-      Teleport(b, PoseOf(t));
-      s.version = t->version();
-    }
-    if (s.kinematic) {
-      // Kinematic bodies sleep between moves: a resting one must not keep its load awake.
-      btRigidBody* rb = s.body.get();
-      bool moving = s.lastMoved >= stepCount_ || s.hasMovePosition || s.hasMoveRotation;
-      if (moving) {
-        if (rb->getActivationState() != ACTIVE_TAG) rb->forceActivationState(ACTIVE_TAG);
-      } else if (rb->getActivationState() != ISLAND_SLEEPING) {
-        rb->setLinearVelocity(btVector3(0, 0, 0));
-        rb->setAngularVelocity(btVector3(0, 0, 0));
-        rb->setInterpolationWorldTransform(rb->getWorldTransform());
-        rb->forceActivationState(ISLAND_SLEEPING);
-      }
+    if (!s.inWorld || !s.kinematic) continue;
+    btRigidBody* rb = s.body.get();
+    bool moving = s.lastMoved >= stepCount_ || s.hasMovePosition || s.hasMoveRotation;
+    if (moving) {
+      if (rb->getActivationState() != ACTIVE_TAG) rb->forceActivationState(ACTIVE_TAG);
+    } else if (rb->getActivationState() != ISLAND_SLEEPING) {
+      rb->setLinearVelocity(btVector3(0, 0, 0));
+      rb->setAngularVelocity(btVector3(0, 0, 0));
+      rb->setInterpolationWorldTransform(rb->getWorldTransform());
+      rb->forceActivationState(ISLAND_SLEEPING);
     }
   }
-  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(colliders_[i]);
   Prepare();
 }
 
-void PhysicsWorld::WriteBack() {
-  for (Rigidbody* b : bodies_) {
-    auto& s = StateOf(b);
-    if (!s.inWorld) continue;
-    btRigidBody* rb = s.body.get();
-    bool dynamicMoving = !s.kinematic && rb->isActive();
-    if (!dynamicMoving && !s.moved) continue;
-    s.moved = false;
-    NoteMoved(b);
-    if (!s.kinematic && b->maxAngularVelocity > 0) {
-      btVector3 w = rb->getAngularVelocity();
-      btScalar lim = b->maxAngularVelocity;
-      if (w.length2() > lim * lim) rb->setAngularVelocity(w * (lim / w.length()));
-    }
-    btTransform pose = ObjectPose(b);
-    const btQuaternion q = pose.getRotation();
-    const btVector3& p = pose.getOrigin();
-    Transform* t = b->transform();
-    t->SetPositionAndRotation({p.x(), p.y(), p.z()}, Quaternion{q.x(), q.y(), q.z(), q.w()});
-    (void)t->position();  // clean again, so later moves of a parent bump this version
-    s.version = t->version();
-    for (Collider* c : s.colliders) {
-      auto& cs = StateOf(c);
-      if (cs.compoundChild && c->transform() == t) cs.version = s.version;
-    }
+void PhysicsWorld::WriteBackBody(Rigidbody* b) {
+  auto& s = StateOf(b);
+  if (!s.inWorld) return;
+  btRigidBody* rb = s.body.get();
+  bool dynamicMoving = !s.kinematic && rb->isActive();
+  if (!dynamicMoving && !s.moved) return;
+  s.moved = false;
+  NoteMoved(b);
+  if (!s.kinematic && b->maxAngularVelocity > 0) {
+    btVector3 w = rb->getAngularVelocity();
+    btScalar lim = b->maxAngularVelocity;
+    if (w.length2() > lim * lim) rb->setAngularVelocity(w * (lim / w.length()));
   }
+  btTransform pose = ObjectPose(b);
+  const btQuaternion q = pose.getRotation();
+  const btVector3& p = pose.getOrigin();
+  Transform* t = b->transform();
+  t->SetPositionAndRotation({p.x(), p.y(), p.z()}, Quaternion{q.x(), q.y(), q.z(), q.w()});
+  (void)t->position();  // clean again, so later moves of a parent bump this version
+  s.version = t->version();
+  for (Collider* c : s.colliders) {
+    auto& cs = StateOf(c);
+    if (cs.compoundChild && c->transform() == t) cs.version = s.version;
+  }
+  writtenBodies_.push_back(b);
+}
+
+void PhysicsWorld::WriteBack() {
+  // The bodies Bullet had awake, in registration order as before (Bullet's own order differs
+  // only after a body was rebuilt), then those moved by a request that Bullet has asleep.
+  writtenBodies_.clear();
+  auto order = [](const btRigidBody* x, const btRigidBody* y) {
+    return StateOf(static_cast<const Rigidbody*>(x->getUserPointer())).serial <
+           StateOf(static_cast<const Rigidbody*>(y->getUserPointer())).serial;
+  };
+  if (!std::is_sorted(activeBodies_.begin(), activeBodies_.end(), order))
+    std::sort(activeBodies_.begin(), activeBodies_.end(), order);
+  for (btRigidBody* rb : activeBodies_) WriteBackBody(static_cast<Rigidbody*>(rb->getUserPointer()));
+  activeBodies_.clear();
+  for (Rigidbody* b : movedBodies_)
+    if (StateOf(b).moved) WriteBackBody(b);
+  movedBodies_.clear();
 }
 
 void PhysicsWorld::SyncSatellites() {
-  for (Rigidbody* b : bodies_)
+  // Colliders with a collision object of their own on a body that moved in this step.
+  for (Rigidbody* b : writtenBodies_)
     for (Collider* c : StateOf(b).colliders) {
       auto& s = StateOf(c);
       if (s.compoundChild || !s.inWorld || s.queued) continue;
       if (c->transform()->version() == s.version) continue;
-      SyncCollider(c);
+      SyncColliderPose(c);
     }
+  writtenBodies_.clear();
 }
 
 // [SECTION] step
@@ -875,7 +1056,19 @@ void PhysicsWorld::Step(float dt) {
   stepping_ = true;
   ++stepCount_;
   SyncFromTransforms();
-  for (Rigidbody* b : bodies_) ApplyBodyRequests(b);
+  // Bodies with requests only; one not in the world yet keeps them for a later step.
+  size_t kept = 0;
+  for (size_t i = 0; i < requested_.size(); ++i) {
+    Rigidbody* b = requested_[i];
+    auto& s = StateOf(b);
+    if (!s.body || !s.inWorld) {
+      requested_[kept++] = b;
+      continue;
+    }
+    s.requested = false;
+    ApplyBodyRequests(b);
+  }
+  requested_.resize(kept);
   world_->stepSimulation(dt, 0, dt);
   WriteBack();
   SyncSatellites();

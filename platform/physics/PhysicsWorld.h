@@ -36,6 +36,9 @@ class Transform;
 
 enum : int { kKindCollider = 1, kKindBody = 2 };
 enum : int { kFlagTrigger = 1, kFlagNoPairs = 2 };
+// User index 3 above its flags: the trigger round in which the object last moved (24 bits).
+constexpr int kFlagBits = 0xFF, kStampShift = 8;
+constexpr uint32_t kStampMask = 0xFFFFFFu;
 
 // A trigger's last answer for one other collider: touching or not, as tested in round `round`.
 struct TriggerMemo {
@@ -67,6 +70,16 @@ struct ColliderState {
   // world's arrays, so a new trigger allocates nothing).
   uint32_t candidateRound = 0, memoRound = 0;
   uint32_t candidateBegin = 0, candidateCount = 0, memoBegin = 0, memoCount = 0;
+  // Whether its own object and its body's object have components with an OnTriggerStay
+  // handler, as of Component::componentsAddedEpoch() == stayEpoch.
+  uint64_t stayEpoch = 0;
+  // 0: no handler, 1: a handler, 2: not known yet.
+  uint8_t stayOwn = 2, stayBody = 2;
+  // Triggers: last round's candidates and colliders found (ranges in the world's arrays), and
+  // the world's structure count when it was last evaluated.
+  uint32_t prevCandidateBegin = 0, prevCandidateCount = 0, foundBegin = 0, foundCount = 0;
+  uint64_t triggerEpoch = 0;
+  Transform* watched = nullptr;  // the Transform it is listed on (see TransformWatch)
 };
 
 struct RigidbodyState {
@@ -97,6 +110,19 @@ struct RigidbodyState {
   bool moved = false;  // a kinematic move happened this step: write the pose back
   uint64_t lastMoved = 0;  // kinematic bodies: the step they last moved in (awake until then)
   uint32_t moveRound = 0;  // trigger round current when its pose or shape last changed
+  bool requested = false;  // in the world's list of bodies with requests for the next step
+  Transform* watched = nullptr;
+};
+
+// The registered bodies and colliders on one Transform: the world watches that Transform, so a
+// step looks only at those whose pose may have changed. `layer` is the object's layer as of the
+// last step (a layer written between steps is found by comparing it).
+struct TransformWatch {
+  Transform* transform = nullptr;
+  GameObject* object = nullptr;
+  std::vector<Rigidbody*> bodies;
+  std::vector<Collider*> colliders;
+  int layer = 0;
 };
 
 class PhysicsWorld {
@@ -110,6 +136,8 @@ class PhysicsWorld {
   void Add(Rigidbody* b);
   void Remove(Rigidbody* b, bool silent);
   void ShapeChanged(Collider* c);
+  // A body got a force, velocity or move request for the next step.
+  void NoteRequest(Rigidbody* b);
 
   // [SECTION] step
   void Step(float dt);
@@ -159,6 +187,10 @@ class PhysicsWorld {
   size_t triggerPairCount() const { return active_.size(); }
   // Trigger pairs tested geometrically in the last step (the others kept their answer).
   size_t triggerTestsLastStep() const { return triggerTests_; }
+  // Stay callbacks sent to objects in the last step (objects known to have no handler are skipped).
+  size_t staySendsLastStep() const { return staySends_; }
+  // Triggers whose answer was kept whole in the last step (nothing near them changed).
+  size_t triggersReusedLastStep() const { return triggersReused_; }
 
  private:
   struct Pair {
@@ -179,10 +211,20 @@ class PhysicsWorld {
   void RebuildBody(Rigidbody* b);
   void SyncBodyFields(Rigidbody* b, bool force);
   void ApplyBodyRequests(Rigidbody* b);
-  void SyncCollider(Collider* c);
   void UpdateStandalonePose(Collider* c);
   void WriteBack();
+  void WriteBackBody(Rigidbody* b);
   void SyncSatellites();
+  void SyncMoved();
+  TransformWatch* WatchOf(const Transform* t);
+  void SyncBodyPose(Rigidbody* b);
+  void SyncColliderPose(Collider* c);
+  void SyncLayers();
+  void SyncAllFields();
+  bool SyncShapeFields(Collider* c);
+  void Watch(Transform* t, Rigidbody* b, Collider* c);
+  void Unwatch(Rigidbody* b, Collider* c);
+  void RebuildLists();
   void QueueCollider(Collider* c);
   void QueueBody(Rigidbody* b);
   Rigidbody* FindBody(const Collider* c) const;
@@ -193,12 +235,23 @@ class PhysicsWorld {
 
   void FindTriggerPairs();
   void TestTrigger(Collider* t);
-  void NoteMoved(Collider* c) { StateOf(c).moveRound = testRound_; }
-  void NoteMoved(Rigidbody* b) { StateOf(b).moveRound = testRound_; }
+  void NoteMoved(Collider* c);
+  void NoteMoved(Rigidbody* b);
+  void Stamp(btCollisionObject* o) const {
+    o->setUserIndex3((o->getUserIndex3() & kFlagBits) | static_cast<int>((testRound_ & kStampMask) << kStampShift));
+  }
+  // Moved since the last trigger round began.
+  bool MovedSinceLastRound(const btCollisionObject* o) const {
+    return ((static_cast<uint32_t>(o->getUserIndex3()) >> kStampShift) & kStampMask) == ((testRound_ - 1) & kStampMask);
+  }
+  bool TriggerUnchanged(Collider* t) const;
+  void ReuseTrigger(Collider* t);
   void DispatchTriggers();
   void FlushRemovedPairs();
   void Deliver(TriggerEvent e, const Pair& p);
-  void Send(GameObject* go, Collider* other, TriggerEvent e);
+  // Whether a component of `go` may still want OnTriggerStay (true when not all were reached).
+  // `answer`: the caller needs the result (otherwise a lone handler is called without handles).
+  bool Send(GameObject* go, Collider* other, TriggerEvent e, bool answer = true);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -222,6 +275,19 @@ class PhysicsWorld {
   uint64_t stepCount_ = 0;
   std::vector<Collider*> awakeMovers_;  // moving static colliders awake for this step
 
+  // Change notification instead of reading every component each step: watched Transforms
+  // (indices + 1 as their tags), bodies with requests, and the fields' write count.
+  std::vector<TransformWatch> watches_;
+  std::vector<Transform*> moved_;
+  std::vector<Rigidbody*> requested_;
+  uint64_t fieldWrites_ = 0;
+  bool listsDirty_ = true;
+  std::vector<Rigidbody*> kinematicBodies_;  // registered, kinematic as last applied
+  std::vector<Collider*> meshColliders_;     // registered; their mesh can change under them
+  std::vector<btRigidBody*> activeBodies_;   // bodies Bullet had awake at the end of the step
+  std::vector<Rigidbody*> movedBodies_;      // moved by a request in this step
+  std::vector<Rigidbody*> writtenBodies_;    // poses written back in this step
+
   // Trigger pairs whose Enter was delivered and whose Exit was not, sorted by key.
   std::vector<Pair> active_;
   std::vector<Pair> found_;
@@ -233,6 +299,14 @@ class PhysicsWorld {
   std::vector<TriggerMemo> memo_, memoNext_;  // last round's answers, this round's
   uint32_t testRound_ = 0;
   size_t triggerTests_ = 0;
+  // A trigger whose candidates are the same objects as last round, none of which (nor itself)
+  // moved, and nothing of the world's structure changed (placement, layers, matrix), keeps its
+  // answer without looking at its candidates.
+  uint64_t structureEpoch_ = 1;
+  std::vector<const btCollisionObject*> prevCandidates_;
+  std::vector<Collider*> triggerFound_, triggerFoundNext_;
+  size_t triggersReused_ = 0;
+  size_t staySends_ = 0;
   std::vector<Ref<Component>> sendScratch_;
   int delivering_ = 0;
   bool removedDuringDelivery_ = false;

@@ -1,6 +1,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include "platform/data/Registry.h"
+#include "platform/physics/PhysicsFieldData.h"
 
 #include <cmath>
 
@@ -93,6 +94,7 @@ void Rigidbody::SetVelocity(Vector3 v) {
   }
   s.hasSetVelocity = true;
   s.setVelocity = ToBt(v);
+  PhysicsWorld::Get().NoteRequest(this);
 }
 
 Vector3 Rigidbody::angularVelocity() const {
@@ -112,19 +114,21 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
   }
   s.hasSetAngular = true;
   s.setAngular = ToBt(w);
+  PhysicsWorld::Get().NoteRequest(this);
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
   if (isKinematic) return;
   auto& s = *phys_;
   btVector3 f = ToBt(force);
-  float m = std::isfinite(mass) ? std::max(mass, 1e-7f) : 1.0f;
+  float m = std::isfinite(mass.get()) ? std::max(mass.get(), 1e-7f) : 1.0f;
   switch (mode) {
     case ForceMode::Force: s.force += f; break;
     case ForceMode::Acceleration: s.force += f * m; break;
     case ForceMode::Impulse: s.deltaV += f / m; break;
     case ForceMode::VelocityChange: s.deltaV += f; break;
   }
+  PhysicsWorld::Get().NoteRequest(this);
 }
 
 void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode) { AddForce(rotation() * force, mode); }
@@ -139,6 +143,7 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     case ForceMode::Impulse: s.angularImpulse += t; break;
     case ForceMode::VelocityChange: s.deltaW += t; break;
   }
+  PhysicsWorld::Get().NoteRequest(this);
 }
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode mode) {
@@ -147,7 +152,7 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode 
   Vector3 arm = worldPoint - worldCenterOfMass();
   Vector3 torque = Vector3::Cross(arm, force);
   auto& s = *phys_;
-  float m = std::isfinite(mass) ? std::max(mass, 1e-7f) : 1.0f;
+  float m = std::isfinite(mass.get()) ? std::max(mass.get(), 1e-7f) : 1.0f;
   switch (mode) {
     case ForceMode::Force: s.torque += ToBt(torque); break;
     case ForceMode::Acceleration: s.torque += ToBt(torque) * m; break;
@@ -192,12 +197,14 @@ void Rigidbody::SetRotation(Quaternion q) {
 void Rigidbody::MovePosition(Vector3 p) {
   phys_->hasMovePosition = true;
   phys_->movePosition = ToBt(p);
+  PhysicsWorld::Get().NoteRequest(this);
 }
 
 void Rigidbody::MoveRotation(Quaternion q) {
   Quaternion n = q.Normalized();
   phys_->hasMoveRotation = true;
   phys_->moveRotation = btQuaternion(n.x, n.y, n.z, n.w);
+  PhysicsWorld::Get().NoteRequest(this);
 }
 
 Vector3 Rigidbody::centerOfMass() const {

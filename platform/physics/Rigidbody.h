@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/PhysicsField.h"
 
 namespace eng {
 
@@ -33,12 +34,12 @@ class Rigidbody : public Component {
   Rigidbody();
   ~Rigidbody() override;
 
-  float mass = 1;
-  float drag = 0;            // linear damping per second
-  float angularDrag = 0.05f;
-  bool useGravity = true;
-  bool isKinematic = false;
-  int constraints = RigidbodyConstraints::None;
+  PhysicsField<float> mass = 1.0f;
+  PhysicsField<float> drag = 0.0f;  // linear damping per second
+  PhysicsField<float> angularDrag = 0.05f;
+  PhysicsField<bool> useGravity = true;
+  PhysicsField<bool> isKinematic = false;
+  PhysicsField<int> constraints = RigidbodyConstraints::None;
   float maxAngularVelocity = 7;  // radians per second
 
   // Linear velocity (m/s) and angular velocity (radians/s) in world space.

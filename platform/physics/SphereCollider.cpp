@@ -1,6 +1,7 @@
 #include "platform/physics/SphereCollider.h"
 
 #include "platform/data/Registry.h"
+#include "platform/physics/PhysicsFieldData.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -16,6 +17,7 @@ REGISTER_COMPONENT(SphereCollider)
 
 btCollisionShape* SphereCollider::CreateShape(Vector3 scale, std::shared_ptr<void>& keep) {
   keep.reset();
+  const float radius = this->radius;
   float r = std::isfinite(radius) ? std::fabs(radius) : 0.0f;
   r *= std::max({scale.x, scale.y, scale.z});
   return new btSphereShape(std::max(r, 1e-4f));

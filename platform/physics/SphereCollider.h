@@ -6,8 +6,8 @@ namespace eng {
 
 class SphereCollider : public Collider {
   VOSTREL_COMPONENT(SphereCollider)
-  Vector3 center;
-  float radius = 0.5f;
+  PhysicsField<Vector3> center;
+  PhysicsField<float> radius = 0.5f;
 
  protected:
   btCollisionShape* CreateShape(Vector3 scale, std::shared_ptr<void>& keep) override;
