@@ -42,6 +42,7 @@ using namespace eng;
 constexpr int kTriggers = 50;
 double g_triggerTests = 0;  // trigger pairs tested geometrically, summed over our timed steps
 double g_staySends = 0;     // objects sent OnTriggerStay, summed over our timed steps
+double g_triggersReused = 0;  // triggers that kept their whole answer, summed likewise
 
 struct TriggerCounter : Component {
   long events = 0;
@@ -93,6 +94,8 @@ void Report(benchmark::State& state, const Side& ours, const Side& bare) {
   state.counters["trigger_pairs"] = per(ours.pairs, ours.steps);
   state.counters["trigger_tests_per_step"] = per(g_triggerTests, ours.steps);
   state.counters["stay_sends_per_step"] = per(g_staySends, ours.steps);
+  state.counters["triggers_reused_per_step"] = per(g_triggersReused, ours.steps);
+  g_triggersReused = 0;
   g_triggerTests = 0;
   g_staySends = 0;
   state.counters["bare_trigger_pairs"] = per(bare.pairs, bare.steps);
@@ -244,6 +247,7 @@ size_t OurStep() {
   Physics::Simulate(Time::fixedDeltaTime);
   g_triggerTests += static_cast<double>(PhysicsWorld::Get().triggerTestsLastStep());
   g_staySends += static_cast<double>(PhysicsWorld::Get().staySendsLastStep());
+  g_triggersReused += static_cast<double>(PhysicsWorld::Get().triggersReusedLastStep());
   return PhysicsWorld::Get().triggerPairCount();
 }
 
@@ -373,6 +377,7 @@ void BM_StepHouse(benchmark::State& state) {
   }
   g_triggerTests = 0;
   g_staySends = 0;
+  g_triggersReused = 0;
   for (auto _ : state) {
     if (step % 2) {
       ours.Run(true, ourStep);

@@ -186,6 +186,49 @@ void BM_LoadSceneVsParse(benchmark::State& state) {
   state.counters["x_parse"] = parse.wall > 0 ? load.wall / parse.wall : 0;
   state.counters["x_nlohmann_parse"] = nlohmannParse.wall > 0 ? load.wall / nlohmannParse.wall : 0;
 }
+// Destroying every child of one parent one by one (Destroy on each, then a frame), against
+// destroying the parent with the same children (one teardown of the same objects), interleaved.
+// Goal: the per-child cost at 10,000 children within 1.5x of that at 1,000.
+void BM_DestroyChildrenOneByOne(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  eng::Engine::Shutdown();
+  Span oneByOne, whole;
+  auto make = [&] {
+    eng::GameObject* parent = eng::GameObject::Create("Parent");
+    for (int i = 0; i < n; ++i) {
+      eng::GameObject* c = eng::GameObject::Create("C" + std::to_string(i));
+      c->AddComponent<BenchMover>();
+      c->transform()->SetParent(parent->transform(), false);
+    }
+    return parent;
+  };
+  for (auto _ : state) {
+    eng::SceneManager::CreateEmptyScene("Bench");
+    eng::GameObject* parent = make();
+    eng::Engine::Step(1.0 / 60);
+    Clock a0 = Clock::Now();
+    for (auto& c : parent->children()) eng::GameObject::Destroy(c.get());
+    eng::Engine::Step(1.0 / 60);
+    Clock a1 = Clock::Now();
+    if (!parent->children().empty()) state.SkipWithError("children left");
+    eng::GameObject* other = make();
+    eng::Engine::Step(1.0 / 60);
+    Clock b0 = Clock::Now();
+    eng::GameObject::Destroy(other);
+    eng::Engine::Step(1.0 / 60);
+    Clock b1 = Clock::Now();
+    oneByOne.Add(a0, a1);
+    whole.Add(b0, b1);
+    eng::Engine::Shutdown();
+  }
+  double k = 1e6 / static_cast<double>(state.iterations()) / n;
+  state.counters["one_by_one_us_per_child"] = oneByOne.wall * k;
+  state.counters["one_by_one_cpu_us_per_child"] = oneByOne.cpu * k;
+  state.counters["whole_us_per_child"] = whole.wall * k;
+  state.counters["x_whole"] = whole.wall > 0 ? oneByOne.wall / whole.wall : 0;
+}
+BENCHMARK(BM_DestroyChildrenOneByOne)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_LoadSceneVsParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -193,8 +193,7 @@ void ProcessDestroys() {
   while (!s.destroyQueue.empty()) {
     auto q = std::move(s.destroyQueue);
     s.destroyQueue.clear();
-    for (auto& r : q)
-      if (GameObject* g = r.Get()) GameObject::DestroyImmediate(g);
+    GameObject::DestroyQueued(q);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include <algorithm>
 
@@ -328,6 +329,49 @@ void GameObject::DestroyImmediate(GameObject* go) {
   // the stack of one of its components returns into live memory.
   std::unique_ptr<GameObject> owned = go->Detach();
   if (owned) Engine::Bury(std::move(owned));
+}
+
+void GameObject::DestroyQueued(const std::vector<Ref<GameObject>>& queue) {
+  std::vector<GameObject*> torn;
+  for (auto& r : queue) {
+    GameObject* go = r.Get();
+    if (!go || go->tearingDown_) continue;
+    go->DestroyTree();  // its hooks, as DestroyImmediate runs them
+    torn.push_back(go);
+  }
+  if (torn.empty()) return;
+  // Until the batch ends the torn objects stay listed (as a scene's roots do while it unloads);
+  // the memory of all of them lives until the end of the frame.
+  std::vector<std::vector<std::unique_ptr<GameObject>>*> lists;
+  std::unordered_set<const void*> seen;
+  for (GameObject* g : torn) {
+    g->leaving_ = true;
+    std::vector<std::unique_ptr<GameObject>>* list = nullptr;
+    if (g->parent_) {
+      g->parent_->ChildrenChanged();
+      list = &g->parent_->children_;
+    } else if (g->scene_) {
+      list = &g->scene_->roots_;
+    }
+    if (list && seen.insert(list).second) lists.push_back(list);
+  }
+  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> out;
+  out.reserve(torn.size());
+  for (auto* list : lists) {
+    auto keep = list->begin();
+    for (auto it = list->begin(); it != list->end(); ++it) {
+      if (*it && (*it)->leaving_) {
+        const GameObject* g = it->get();
+        out.emplace(g, std::move(*it));
+      } else {
+        if (keep != it) *keep = std::move(*it);
+        ++keep;
+      }
+    }
+    list->erase(keep, list->end());
+  }
+  for (GameObject* g : torn)  // buried in queue order, as one by one
+    if (auto it = out.find(g); it != out.end()) Engine::Bury(std::move(it->second));
 }
 
 void GameObject::DestroyImmediate(Component* c) {

@@ -62,6 +62,10 @@ class GameObject : public Object {
   // Destroy now. Safe inside callbacks: the object leaves every list before it is freed.
   static void DestroyImmediate(GameObject* go);
   static void DestroyImmediate(Component* c);
+  // Internal: the end-of-frame destroy queue. Each object is destroyed as by DestroyImmediate,
+  // in queue order, but all leave their parents' lists together at the end: destroying n
+  // children of one parent one by one costs one pass over its list, not n.
+  static void DestroyQueued(const std::vector<Ref<GameObject>>& queue);
   // Moves a root object (or the root of its tree) to the persistent scene.
   static void DontDestroyOnLoad(GameObject* go);
 
@@ -111,6 +115,7 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool tearingDown_ = false;  // DestroyTree has begun: teardown hooks run once
+  bool leaving_ = false;      // torn down by DestroyQueued, leaves its list at the end of it
 };
 
 // ---- templates -------------------------------------------------------------------------------

@@ -69,15 +69,7 @@ std::string DeviceInfo::RendererName() {
 
 void DeviceInfo::SetRendererOverride(std::optional<std::string> name) { RendererOverride() = std::move(name); }
 
-bool DeviceInfo::IsSoftwareRenderer(std::string_view renderer) {
-  std::string low(renderer);
-  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  // Mesa's CPU drivers name themselves so ("Software Rasterizer" is swrast's renderer string);
-  // SwiftShader and Microsoft's GDI renderer are the other CPU rasterisers met in the wild.
-  for (std::string_view k : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic"})
-    if (low.find(k) != std::string::npos) return true;
-  return false;
-}
+bool DeviceInfo::IsSoftwareRenderer(std::string_view renderer) { return Renderer::IsSoftwareRenderer(renderer); }
 
 }  // namespace eng
 

@@ -83,11 +83,57 @@ void PhysicsWorld::FindTriggerPairs() {
     triggerCandidates_[s.candidateBegin + s.candidateCount++] = other;
   }
   memoNext_.clear();
-  for (Collider* t : roundTriggers_) TestTrigger(t);
+  triggerFoundNext_.clear();
+  triggersReused_ = 0;
+  for (Collider* t : roundTriggers_) {
+    auto& s = StateOf(t);
+    if (TriggerUnchanged(t)) {
+      ReuseTrigger(t);
+      ++triggersReused_;
+    } else {
+      TestTrigger(t);
+      s.foundBegin = static_cast<uint32_t>(triggerFoundNext_.size());
+      triggerFoundNext_.insert(triggerFoundNext_.end(), triggerScratch_.begin(), triggerScratch_.end());
+      s.foundCount = static_cast<uint32_t>(triggerScratch_.size());
+    }
+    s.triggerEpoch = structureEpoch_;
+    s.prevCandidateBegin = s.candidateBegin;
+    s.prevCandidateCount = s.candidateCount;
+  }
   memo_.swap(memoNext_);
+  triggerFound_.swap(triggerFoundNext_);
+  prevCandidates_.swap(triggerCandidates_);
   std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
   found_.erase(std::unique(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                found_.end());
+}
+
+bool PhysicsWorld::TriggerUnchanged(Collider* t) const {
+  const auto& s = StateOf(t);
+  if (s.memoRound + 1 != testRound_ || s.triggerEpoch != structureEpoch_) return false;
+  if (s.prevCandidateCount != s.candidateCount || MovedSinceLastRound(s.object.get())) return false;
+  const btCollisionObject* const* now = triggerCandidates_.data() + s.candidateBegin;
+  const btCollisionObject* const* before = prevCandidates_.data() + s.prevCandidateBegin;
+  for (uint32_t k = 0; k < s.candidateCount; ++k)
+    if (now[k] != before[k] || MovedSinceLastRound(now[k])) return false;
+  return true;
+}
+
+void PhysicsWorld::ReuseTrigger(Collider* t) {
+  auto& s = StateOf(t);
+  const uint32_t memoBegin = static_cast<uint32_t>(memoNext_.size());
+  memoNext_.insert(memoNext_.end(), memo_.begin() + s.memoBegin, memo_.begin() + s.memoBegin + s.memoCount);
+  s.memoBegin = memoBegin;
+  s.memoRound = testRound_;
+  const uint32_t foundBegin = static_cast<uint32_t>(triggerFoundNext_.size());
+  triggerFoundNext_.insert(triggerFoundNext_.end(), triggerFound_.begin() + s.foundBegin,
+                           triggerFound_.begin() + s.foundBegin + s.foundCount);
+  s.foundBegin = foundBegin;
+  for (uint32_t k = 0; k < s.foundCount; ++k) {
+    Collider* o = triggerFoundNext_[foundBegin + k];
+    uint64_t sa = s.serial, sb = StateOf(o).serial;
+    found_.push_back(sa < sb ? Pair{(sa << 32) | sb, t, o} : Pair{(sb << 32) | sa, o, t});
+  }
 }
 
 void PhysicsWorld::TestTrigger(Collider* t) {
@@ -224,7 +270,11 @@ void PhysicsWorld::DispatchTriggers() {
   next_.clear();
   found_.clear();
   --delivering_;
-  FlushRemovedPairs();
+  // Pairs that lost a collider during the callbacks (at other times Remove ends them at once).
+  if (removedDuringDelivery_) {
+    removedDuringDelivery_ = false;
+    FlushRemovedPairs();
+  }
 }
 
 void PhysicsWorld::FlushRemovedPairs() {
@@ -261,29 +311,51 @@ void PhysicsWorld::Deliver(TriggerEvent e, const Pair& p) {
     }
     if (st.stayEpoch != epoch) {
       st.stayEpoch = epoch;
-      st.stayOwn = st.stayBody = true;
+      st.stayOwn = st.stayBody = 2;
     }
     if (!st.stayOwn && !(bodyObject && st.stayBody)) continue;
-    Ref<Component> self(s.a);  // the callbacks may destroy this collider
+    // The callbacks may destroy this collider: its answers are written only while it lives.
+    Ref<Component> self;
+    if (st.stayOwn == 2 || bodyObject) self = s.a;
     if (st.stayOwn) {
       ++staySends_;
-      bool wants = Send(own, s.b, e);
-      if (!self.Get()) continue;
-      st.stayOwn = wants;
+      const uint8_t was = st.stayOwn;
+      bool wants = Send(own, s.b, e, was == 2);
+      if ((was == 2 || bodyObject) && !self.Get()) continue;
+      if (was == 2) st.stayOwn = wants ? 1 : 0;
     }
     if (bodyObject && st.stayBody) {
       ++staySends_;
-      bool wants = Send(bodyObject, s.b, e);
-      if (!self.Get()) continue;
-      st.stayBody = wants;
+      const uint8_t was = st.stayBody;
+      bool wants = Send(bodyObject, s.b, e, was == 2);
+      if (was == 2) {
+        if (!self.Get()) continue;
+        st.stayBody = wants ? 1 : 0;
+      }
     }
   }
 }
 
-bool PhysicsWorld::Send(GameObject* go, Collider* other, TriggerEvent e) {
+bool PhysicsWorld::Send(GameObject* go, Collider* other, TriggerEvent e, bool answer) {
   if (!go || !go->activeInHierarchy() || go->IsDestroying()) return true;
+  if (e == TriggerEvent::Stay && !answer) {
+    // One handler and no answer wanted: no other callback comes before it that could destroy it.
+    Component* only = nullptr;
+    int wanting = 0;
+    for (auto& comp : go->components())
+      if (comp->wantsTriggerStay()) {
+        only = comp.get();
+        ++wanting;
+      }
+    if (wanting == 0) return false;
+    if (wanting == 1) {
+      only->OnTriggerStay(other);
+      return true;
+    }
+  }
   size_t base = sendScratch_.size();
-  for (auto& comp : go->components()) sendScratch_.emplace_back(comp.get());
+  for (auto& comp : go->components())
+    if (e != TriggerEvent::Stay || comp->wantsTriggerStay()) sendScratch_.emplace_back(comp.get());
   size_t end = sendScratch_.size();
   bool wantsStay = false, complete = true;
   for (size_t k = base; k < end; ++k) {

@@ -167,6 +167,7 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   info.m_defaultMaxCollisionAlgorithmPoolSize = AlgorithmPoolFor(bodies);
   config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   poolBodies_ = bodies;
+  ++structureEpoch_;
   dispatcher_ = std::make_unique<Dispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   auto filter = std::make_unique<LayerFilter>();
@@ -258,10 +259,12 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     matrix_[b] &= ~(1u << a);
   }
   matrixChanged_ = true;
+  ++structureEpoch_;
 }
 
 void PhysicsWorld::RefreshProxies() {
   matrixChanged_ = false;
+  ++structureEpoch_;
   if (!world_) return;
   // Dropping a proxy drops its pairs; the filter decides anew when they meet again.
   auto& objs = world_->getCollisionObjectArray();
@@ -304,6 +307,7 @@ void PhysicsWorld::ShapeChanged(Collider* c) {
 
 void PhysicsWorld::DetachCollider(Collider* c) {
   auto& s = StateOf(c);
+  ++structureEpoch_;
   if (s.body) {
     auto& bs = StateOf(s.body);
     if (s.compoundChild && bs.compound) {
@@ -323,6 +327,7 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
   auto& s = StateOf(c);
   if (!s.registered) return;
   s.registered = false;
+  ++structureEpoch_;
   DetachCollider(c);
   Unwatch(nullptr, c);
   listsDirty_ = true;
@@ -339,6 +344,8 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
     found_.erase(std::remove_if(found_.begin(), found_.end(), touches), found_.end());
   } else if (!delivering_) {
     FlushRemovedPairs();
+  } else {
+    removedDuringDelivery_ = true;
   }
 }
 
@@ -365,6 +372,7 @@ void PhysicsWorld::Remove(Rigidbody* b, bool silent) {
   if (s.inWorld && world_) world_->removeRigidBody(s.body.get());
   s.inWorld = false;
   s.dynamicInWorld = false;
+  ++structureEpoch_;
   Unwatch(b, nullptr);
   listsDirty_ = true;
   if (s.requested) {
@@ -516,6 +524,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* b) {
   btRigidBody* rb = s.body.get();
   if (s.inWorld) world_->removeRigidBody(rb);
   s.inWorld = false;
+  ++structureEpoch_;
   NoteMoved(b);
   btCompoundShape* cs = s.compound.get();
   while (cs->getNumChildShapes() > 0) cs->removeChildShapeByIndex(cs->getNumChildShapes() - 1);
@@ -612,6 +621,7 @@ void PhysicsWorld::SyncBodyFields(Rigidbody* b, bool force) {
   if (force || typeChange || mass != s.mass) {
     bool readd = typeChange && s.inWorld && !force;
     if (readd) world_->removeRigidBody(rb);
+    ++structureEpoch_;
     int flags = rb->getCollisionFlags();
     if (kin) {
       rb->setMassProps(0, btVector3(0, 0, 0));
@@ -746,6 +756,20 @@ void PhysicsWorld::Prepare() {
   if (!queuedColliders_.empty() || !queuedBodies_.empty()) ApplyStructure();
 }
 
+void PhysicsWorld::NoteMoved(Collider* c) {
+  auto& s = StateOf(c);
+  s.moveRound = testRound_;
+  if (s.object && s.inWorld) Stamp(s.object.get());
+  if (s.compoundChild && s.body)
+    if (btRigidBody* rb = StateOf(s.body).body.get()) Stamp(rb);
+}
+
+void PhysicsWorld::NoteMoved(Rigidbody* b) {
+  auto& s = StateOf(b);
+  s.moveRound = testRound_;
+  if (s.body) Stamp(s.body.get());
+}
+
 void PhysicsWorld::NoteRequest(Rigidbody* b) {
   auto& s = StateOf(b);
   if (s.requested || !s.registered) return;
@@ -847,6 +871,7 @@ void PhysicsWorld::SyncLayers() {
       auto& s = StateOf(b);
       int layer = LayerOf(b);
       if (!s.inWorld || layer == s.layer) continue;
+      ++structureEpoch_;
       s.layer = layer;
       s.body->setUserIndex2(layer);
       world_->refreshBroadphaseProxy(s.body.get());
@@ -855,6 +880,7 @@ void PhysicsWorld::SyncLayers() {
       auto& s = StateOf(c);
       int layer = LayerOf(c);
       if (!s.registered || s.queued || layer == s.layer) continue;
+      ++structureEpoch_;
       s.layer = layer;
       if (s.inWorld) {
         s.object->setUserIndex2(layer);

@@ -36,6 +36,9 @@ class Transform;
 
 enum : int { kKindCollider = 1, kKindBody = 2 };
 enum : int { kFlagTrigger = 1, kFlagNoPairs = 2 };
+// User index 3 above its flags: the trigger round in which the object last moved (24 bits).
+constexpr int kFlagBits = 0xFF, kStampShift = 8;
+constexpr uint32_t kStampMask = 0xFFFFFFu;
 
 // A trigger's last answer for one other collider: touching or not, as tested in round `round`.
 struct TriggerMemo {
@@ -70,7 +73,12 @@ struct ColliderState {
   // Whether its own object and its body's object have components with an OnTriggerStay
   // handler, as of Component::componentsAddedEpoch() == stayEpoch.
   uint64_t stayEpoch = 0;
-  bool stayOwn = true, stayBody = true;
+  // 0: no handler, 1: a handler, 2: not known yet.
+  uint8_t stayOwn = 2, stayBody = 2;
+  // Triggers: last round's candidates and colliders found (ranges in the world's arrays), and
+  // the world's structure count when it was last evaluated.
+  uint32_t prevCandidateBegin = 0, prevCandidateCount = 0, foundBegin = 0, foundCount = 0;
+  uint64_t triggerEpoch = 0;
   Transform* watched = nullptr;  // the Transform it is listed on (see TransformWatch)
 };
 
@@ -181,6 +189,8 @@ class PhysicsWorld {
   size_t triggerTestsLastStep() const { return triggerTests_; }
   // Stay callbacks sent to objects in the last step (objects known to have no handler are skipped).
   size_t staySendsLastStep() const { return staySends_; }
+  // Triggers whose answer was kept whole in the last step (nothing near them changed).
+  size_t triggersReusedLastStep() const { return triggersReused_; }
 
  private:
   struct Pair {
@@ -225,13 +235,23 @@ class PhysicsWorld {
 
   void FindTriggerPairs();
   void TestTrigger(Collider* t);
-  void NoteMoved(Collider* c) { StateOf(c).moveRound = testRound_; }
-  void NoteMoved(Rigidbody* b) { StateOf(b).moveRound = testRound_; }
+  void NoteMoved(Collider* c);
+  void NoteMoved(Rigidbody* b);
+  void Stamp(btCollisionObject* o) const {
+    o->setUserIndex3((o->getUserIndex3() & kFlagBits) | static_cast<int>((testRound_ & kStampMask) << kStampShift));
+  }
+  // Moved since the last trigger round began.
+  bool MovedSinceLastRound(const btCollisionObject* o) const {
+    return ((static_cast<uint32_t>(o->getUserIndex3()) >> kStampShift) & kStampMask) == ((testRound_ - 1) & kStampMask);
+  }
+  bool TriggerUnchanged(Collider* t) const;
+  void ReuseTrigger(Collider* t);
   void DispatchTriggers();
   void FlushRemovedPairs();
   void Deliver(TriggerEvent e, const Pair& p);
   // Whether a component of `go` may still want OnTriggerStay (true when not all were reached).
-  bool Send(GameObject* go, Collider* other, TriggerEvent e);
+  // `answer`: the caller needs the result (otherwise a lone handler is called without handles).
+  bool Send(GameObject* go, Collider* other, TriggerEvent e, bool answer = true);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -279,6 +299,13 @@ class PhysicsWorld {
   std::vector<TriggerMemo> memo_, memoNext_;  // last round's answers, this round's
   uint32_t testRound_ = 0;
   size_t triggerTests_ = 0;
+  // A trigger whose candidates are the same objects as last round, none of which (nor itself)
+  // moved, and nothing of the world's structure changed (placement, layers, matrix), keeps its
+  // answer without looking at its candidates.
+  uint64_t structureEpoch_ = 1;
+  std::vector<const btCollisionObject*> prevCandidates_;
+  std::vector<Collider*> triggerFound_, triggerFoundNext_;
+  size_t triggersReused_ = 0;
   size_t staySends_ = 0;
   std::vector<Ref<Component>> sendScratch_;
   int delivering_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/render/Renderer.h"
 
+#include <cctype>
 #include <memory>
 
 #include <SDL.h>
@@ -122,6 +123,16 @@ void Renderer::Finish() { S().backend->Finish(); }
 bool Renderer::usesGpu() { return S().backend->usesGpu(); }
 const char* Renderer::backendName() { return S().backend->name(); }
 const char* Renderer::description() { return S().backend->description(); }
+
+bool Renderer::IsSoftwareRenderer(std::string_view renderer) {
+  std::string low(renderer);
+  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Mesa's CPU drivers name themselves so ("Software Rasterizer" is swrast's renderer string);
+  // SwiftShader and Microsoft's GDI renderer are the other CPU rasterisers met in the wild.
+  for (std::string_view k : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic"})
+    if (low.find(k) != std::string::npos) return true;
+  return false;
+}
 const FrameStats& Renderer::stats() { return S().backend->stats(); }
 RenderBackend& Renderer::backend() { return *S().backend; }
 void Renderer::SetShowFrameStats(bool on) { S().showStats = on; }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/RenderBackend.h"
@@ -51,6 +52,8 @@ class Renderer {
   static bool usesGpu();
   static const char* backendName();
   static const char* description();
+  // Whether a GL renderer string names a CPU rasteriser (llvmpipe, softpipe, SwiftShader...).
+  static bool IsSoftwareRenderer(std::string_view renderer);
   static const FrameStats& stats();
   static RenderBackend& backend();
 

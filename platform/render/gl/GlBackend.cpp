@@ -1,5 +1,7 @@
 #include "platform/render/gl/GlBackend.h"
 
+#include "platform/render/gl/GlShaders.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -31,6 +33,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(ContextKind kind, int w, int h, std
   b->context_ = kind == ContextKind::Offscreen ? GlContext::CreateOffscreen(error) : GlContext::FromCurrent(error);
   if (!b->context_) return nullptr;
   if (!b->scene_.Init(error) || !b->ui_.Init(error)) return nullptr;
+  if (!b->edgeSmooth_.Build("edge smoothing", shaders::kFullScreenVs, shaders::kEdgeSmoothFs, error)) return nullptr;
+  glGenVertexArrays(1, &b->fullScreenVao_);
+  b->software_ = Renderer::IsSoftwareRenderer(b->context_->description());
   b->res_ = std::make_unique<GlResources>();
   int fw = w > 0 ? w : Screen::width(), fh = h > 0 ? h : Screen::height();
   if (!b->frame_.Ensure(fw, fh, 1, true)) {
@@ -45,6 +50,7 @@ GlBackend::~GlBackend() {
   // is the first member), and they go from their own context.
   context_->MakeCurrent();
   res_.reset();
+  if (fullScreenVao_) glDeleteVertexArrays(1, &fullScreenVao_);
   frame_.Release();
   sceneTarget_.Release();
   resolve_.Release();
@@ -64,7 +70,9 @@ void GlBackend::RenderFrame() {
   const int sw = std::max(1, static_cast<int>(std::lround(w * q.renderScale)));
   const int sh = std::max(1, static_cast<int>(std::lround(h * q.renderScale)));
   const bool scaled = sw != w || sh != h;
-  const bool direct = q.msaaSamples <= 1 && !scaled;
+  const bool smooth = software_ && q.msaaSamples > 1 && !scaled;
+  if (software_) q.msaaSamples = 1;
+  const bool direct = q.msaaSamples <= 1 && !scaled && !smooth;
   if (!direct && !sceneTarget_.Ensure(sw, sh, q.msaaSamples, true)) {
     Log::Error("Renderer: cannot make the scene buffer; drawing without scaling or multisampling");
   }
@@ -102,7 +110,9 @@ void GlBackend::RenderFrame() {
   }
 
   // Resolve multisampling, then scale to the frame (a multisampled blit cannot scale).
-  if (&target != &frame_) {
+  if (&target != &frame_ && smooth) {
+    SmoothEdges(sceneTarget_.colorTexture());
+  } else if (&target != &frame_) {
     GLuint src = sceneTarget_.fbo();
     if (sceneTarget_.samples() > 1 && scaled) {
       resolve_.Ensure(sw, sh, 1, false);
@@ -139,6 +149,27 @@ void GlBackend::RenderFrame() {
   ++stats_.frames;
   smoothedFrameMs_ = smoothedFrameMs_ == 0 ? stats_.frameMs : smoothedFrameMs_ * 0.9 + stats_.frameMs * 0.1;
   smoothedRenderMs_ = smoothedRenderMs_ == 0 ? stats_.renderMs : smoothedRenderMs_ * 0.9 + stats_.renderMs * 0.1;
+}
+
+void GlBackend::SmoothEdges(GLuint sceneColor) {
+  frame_.Bind();
+  glViewport(0, 0, frame_.width(), frame_.height());
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  edgeSmooth_.Use();
+  glUniform1i(edgeSmooth_.Loc("uScene"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sceneColor);
+  glBindVertexArray(fullScreenVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  ++stats_.drawCalls;
 }
 
 void GlBackend::DrawReadout(int w, int h) {

@@ -13,6 +13,7 @@
 #include "platform/render/gl/GlContext.h"
 #include "platform/render/gl/GlResources.h"
 #include "platform/render/gl/GlSceneRenderer.h"
+#include "platform/render/gl/GlShader.h"
 #include "platform/render/gl/GlTarget.h"
 #include "platform/render/gl/GlUiRenderer.h"
 
@@ -36,6 +37,7 @@ class GlBackend : public RenderBackend {
  private:
   GlBackend() = default;
   void DrawReadout(int w, int h);
+  void SmoothEdges(GLuint sceneColor);
 
   std::unique_ptr<GlContext> context_;
   // Declared after the context so they are freed while it still exists.
@@ -50,6 +52,11 @@ class GlBackend : public RenderBackend {
   std::chrono::steady_clock::time_point lastFrame_{};
   double smoothedFrameMs_ = 0, smoothedRenderMs_ = 0;
   bool drawn_ = false;
+  // A CPU rasteriser tests depth and writes colour once per sample, so multisampling there
+  // costs as much again as the shading; an edge filter over the frame stands in for it.
+  bool software_ = false;
+  GlShader edgeSmooth_;
+  GLuint fullScreenVao_ = 0;
 };
 
 // The back-end for Renderer: a GlBackend or nullptr with `error`.

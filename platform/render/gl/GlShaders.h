@@ -236,6 +236,39 @@ void main() {
 }
 )";
 
+// [SECTION] edge smoothing in place of multisampling on CPU rasterisers
+
+inline constexpr const char* kFullScreenVs = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Where the four neighbours' luma spreads like an edge, the pixel is blended with the two
+// neighbours across it (a 1-2-1 filter along the steeper direction), by how strong the edge is:
+// stair steps soften, flat and softly shaded areas are copied unchanged. Five unfiltered fetches.
+inline constexpr const char* kEdgeSmoothFs = R"(
+uniform sampler2D uScene;
+out vec4 oColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 top = textureSize(uScene, 0) - 1;
+  vec3 c = texelFetch(uScene, p, 0).rgb;
+  vec3 n = texelFetch(uScene, min(p + ivec2(0, 1), top), 0).rgb;
+  vec3 s = texelFetch(uScene, max(p - ivec2(0, 1), ivec2(0)), 0).rgb;
+  vec3 e = texelFetch(uScene, min(p + ivec2(1, 0), top), 0).rgb;
+  vec3 w = texelFetch(uScene, max(p - ivec2(1, 0), ivec2(0)), 0).rgb;
+  float lc = Luma(c), ln = Luma(n), ls = Luma(s), le = Luma(e), lw = Luma(w);
+  float lo = min(lc, min(min(ln, ls), min(le, lw))), hi = max(lc, max(max(ln, ls), max(le, lw)));
+  float edge = smoothstep(0.05, 0.2, hi - lo);
+  float dy = abs(ln + ls - 2.0 * lc), dx = abs(le + lw - 2.0 * lc);
+  vec3 across = dy >= dx ? (n + s) * 0.5 : (e + w) * 0.5;
+  oColor = vec4(mix(c, across, 0.5 * edge), 1.0);
+}
+)";
+
 // [SECTION] UI and world text: coloured, textured triangles
 
 inline constexpr const char* kUiVs = R"(

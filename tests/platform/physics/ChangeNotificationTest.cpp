@@ -258,6 +258,7 @@ TEST_F(ChangeFixture, StayReachesEveryHandlerEachStepAndNoOtherObject) {
   // Per step: the volume's object three times, the heard crate's, the cart's body object; the
   // silent crate and the wheel's own object are not called once known to have no handler.
   EXPECT_EQ(PhysicsWorld::Get().staySendsLastStep(), 5u);
+  EXPECT_EQ(PhysicsWorld::Get().triggersReusedLastStep(), 1u);  // nothing near the volume moved
 
   // A handler added to the silent crate hears from the next step on, every step.
   auto* late = silent->gameObject()->AddComponent<StayCounter>();
@@ -269,6 +270,7 @@ TEST_F(ChangeFixture, StayReachesEveryHandlerEachStepAndNoOtherObject) {
   // Leaving ends the Stays with one Exit on both sides, as before.
   silent->SetPosition({0, 0.5f, 5});
   Steps(1);
+  EXPECT_EQ(PhysicsWorld::Get().triggersReusedLastStep(), 0u);
   EXPECT_EQ(late->exits, 1);
   EXPECT_EQ(volumeSide->exits, 1);
   Steps(3);
