@@ -80,7 +80,10 @@ GameObject* GameObject::FindChild(std::string_view childName) const {
 GameObject::~GameObject() {
   // Children first, then our components in reverse order.
   children_.clear();
-  while (!components_.empty()) components_.pop_back();
+  while (!components_.empty()) {
+    ForgetLookups();
+    components_.pop_back();
+  }
 }
 
 Scene* GameObject::scene() const {
@@ -120,6 +123,7 @@ Component* GameObject::AddComponentRaw(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  ForgetLookups();
   ++Component::componentsAddedEpoch_;
   if (tearingDown_ || !HandleValid()) {
     // Goes down with its object at the end of the frame, never woken.
@@ -165,6 +169,7 @@ void GameObject::RemoveComponentNow(Component* c) {
     if (components_[i].get() == c) {
       std::unique_ptr<Component> owned = std::move(components_[i]);
       components_.erase(components_.begin() + static_cast<long>(i));
+      ForgetLookups();
       owned->InvalidateHandle();
       Engine::Bury(std::move(owned));
       break;

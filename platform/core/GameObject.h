@@ -105,6 +105,17 @@ class GameObject : public Object {
   struct ChildIndex;
   void ChildrenChanged() { ++childrenVersion_; }
 
+  // The last few GetComponent answers by type, misses too (game code asks for the same
+  // component every frame); forgotten whenever the component list changes.
+  struct Lookup {
+    const void* type = nullptr;
+    void* found = nullptr;  // the T* of that type's query
+  };
+  static constexpr int kLookups = 4;
+  void ForgetLookups() const {
+    for (auto& l : lookups_) l.type = nullptr;
+  }
+
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;
@@ -116,7 +127,15 @@ class GameObject : public Object {
   bool activeInHierarchy_ = false;
   bool tearingDown_ = false;  // DestroyTree has begun: teardown hooks run once
   bool leaving_ = false;      // torn down by DestroyQueued, leaves its list at the end of it
+  mutable uint8_t nextLookup_ = 0;
+  mutable Lookup lookups_[kLookups];
 };
+
+namespace detail {
+// One address per type: the key of GetComponent's answers.
+template <class T>
+inline constexpr char kComponentTypeKey = 0;
+}  // namespace detail
 
 // ---- templates -------------------------------------------------------------------------------
 
@@ -135,9 +154,17 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
+  const void* key = &detail::kComponentTypeKey<T>;
+  for (auto& l : lookups_)
+    if (l.type == key) return static_cast<T*>(l.found);
+  T* found = nullptr;
   for (auto& c : components_)
-    if (auto* p = dynamic_cast<T*>(c.get())) return p;
-  return nullptr;
+    if ((found = dynamic_cast<T*>(c.get()))) break;
+  Lookup& slot = lookups_[nextLookup_];
+  nextLookup_ = static_cast<uint8_t>((nextLookup_ + 1) % kLookups);
+  slot.type = key;
+  slot.found = found;
+  return found;
 }
 
 template <class T>

@@ -214,8 +214,10 @@ int TextLayout::BestFitSize(std::string_view utf8, TextSettings s, int minSize, 
   minSize = std::max(1, minSize);
   maxSize = std::max(minSize, maxSize);
   Metrics probe = MetricsFor(s);
-  std::u32string text = DecodeUtf8(utf8);
-  std::vector<Range> ranges;
+  // Reused between calls: best-fit texts are fitted again every frame.
+  thread_local std::u32string text;
+  DecodeInto(utf8, text);
+  thread_local std::vector<Range> ranges;
   auto fits = [&](int size) {
     s.fontSize = static_cast<float>(size) * density;
     Metrics m = MetricsFor(s);

@@ -376,8 +376,9 @@ void CanvasRenderer::Build(UiDrawList& screen, UiDrawList& world) {
   screen.Clear();
   world.Clear();
   Canvas::UpdateLayoutAll();
-  for (Canvas* c : Canvas::RootCanvasesInDrawOrder())
-    BuildCanvas(*c, c->renderMode == RenderMode::WorldSpace ? world : screen);
+  thread_local std::vector<Canvas*> roots;
+  Canvas::RootCanvasesInDrawOrder(roots);
+  for (Canvas* c : roots) BuildCanvas(*c, c->renderMode == RenderMode::WorldSpace ? world : screen);
 }
 
 }  // namespace eng

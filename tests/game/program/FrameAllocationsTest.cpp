@@ -91,4 +91,30 @@ TEST(FrameAllocations, ASteadyHouseFrameIsCountedAndAllocatesNothingWorthMention
   EXPECT_EQ(quiet.find("allocations per steady frame"), std::string::npos);
 }
 
+
+// A drawn frame (an offscreen context, as for a screenshot; small and at the lowest level to
+// keep it quick) allocates nothing either: the UI, its best-fit texts and the camera order are
+// rebuilt every frame from reused buffers.
+TEST(FrameAllocations, ADrawnHouseFrameAllocatesNothingWorthMentioning) {
+  std::string dir = gametest::FreshDataDir("frame_allocations_drawn");
+  std::string shot = dir + "/shot.png";
+  std::string out;
+  Counted c;
+  int frames = 0;
+  for (int n : {720, 1440}) {
+    frames = n;
+    out = RunProgram("--screenshot " + shot + " --size 160x90 --quality 0 --scene House_1 --frames " +
+                     std::to_string(frames) + " --dev-logs --promo none --data-dir " + dir);
+    c = ReadLine(out, frames);
+    if (c.found && c.steady >= frames / 4) break;
+  }
+  if (out.find("no offscreen GL context") != std::string::npos) GTEST_SKIP() << "no GL here";
+  ASSERT_TRUE(c.found) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+  EXPECT_GE(c.steady, frames / 4);
+  // Was 18-23 every frame. What is left is an event: the stand-in network's banner is loaded
+  // on its own clock and the first one shown builds its panel (150-200 allocations, once),
+  // which often falls into the counted half of a drawn run; the bound leaves room for it.
+  EXPECT_LT(c.total, 2 * c.steady);
+}
+
 }  // namespace

@@ -33,7 +33,7 @@ struct BodiesAtRest : ::testing::TestWithParam<const char*> {
 
 TEST_P(BodiesAtRest, EveryBodyAtRestSleepsAndStaysAsleepWhileThePlayerLooksAbout) {
   ASSERT_TRUE(gametest::LoadScene(GetParam()));
-  Run("wait 10\n"
+  Run("wait 7\n"
       "expect-above bodies.dynamic 1\n"
 
       "expect bodies.awakeCount 0\n"
