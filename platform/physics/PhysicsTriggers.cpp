@@ -37,7 +37,27 @@ void PhysicsWorld::FindTriggerPairs() {
   if (!world_) return;
   ++testRound_;
   // Each trigger's candidates: the objects the broadphase pairs it with (kept up to date as
-  // boxes move, so a trigger and a sleeping neighbour cost nothing to find).
+  // boxes move, so a trigger and a sleeping neighbour cost nothing to find). The same pairs as
+  // last round give the same candidates.
+  const bool samePairs = !pairsChanged_ && scanEpoch_ == structureEpoch_ && scanRound_ + 1 == testRound_;
+  pairsChanged_ = false;
+  scanEpoch_ = structureEpoch_;
+  scanRound_ = testRound_;
+  if (samePairs) {
+    triggerCandidates_ = prevCandidates_;
+    for (Collider* t : roundTriggers_) {
+      auto& s = StateOf(t);
+      s.candidateRound = testRound_;
+      s.candidateBegin = s.prevCandidateBegin;
+      s.candidateCount = s.prevCandidateCount;
+    }
+  } else {
+    ScanTriggerCandidates();
+  }
+  EvaluateTriggers();
+}
+
+void PhysicsWorld::ScanTriggerCandidates() {
   roundTriggers_.clear();
   btOverlappingPairCache* cache = broadphase_->getOverlappingPairCache();
   const int n = cache->getNumOverlappingPairs();
@@ -82,6 +102,9 @@ void PhysicsWorld::FindTriggerPairs() {
     auto& s = StateOf(t);
     triggerCandidates_[s.candidateBegin + s.candidateCount++] = other;
   }
+}
+
+void PhysicsWorld::EvaluateTriggers() {
   memoNext_.clear();
   triggerFoundNext_.clear();
   triggersReused_ = 0;

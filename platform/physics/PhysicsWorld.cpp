@@ -69,6 +69,20 @@ struct LayerFilter : btOverlapFilterCallback {
   }
 };
 
+// Notes that the broadphase added or removed a pair (its pairs are otherwise the same as before).
+struct PairWatch : btOverlappingPairCallback {
+  bool* changed = nullptr;
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*) override {
+    *changed = true;
+    return nullptr;
+  }
+  void* removeOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*, btDispatcher*) override {
+    *changed = true;
+    return nullptr;
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override { *changed = true; }
+};
+
 // The narrowphase never runs on trigger pairs: the trigger pass tests them itself.
 struct Dispatcher : btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
@@ -157,6 +171,7 @@ void PhysicsWorld::DestroyWorld() {
   dispatcher_.reset();
   config_.reset();
   filter_.reset();
+  pairWatch_.reset();
 }
 
 void PhysicsWorld::CreateWorld(size_t bodies) {
@@ -174,6 +189,11 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   filter->matrix = matrix_;
   filter_ = std::move(filter);
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+  auto watch = std::make_unique<PairWatch>();
+  watch->changed = &pairsChanged_;
+  pairWatch_ = std::move(watch);
+  broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(pairWatch_.get());
+  pairsChanged_ = true;
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   auto world = std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world->active = &activeBodies_;

@@ -234,6 +234,8 @@ class PhysicsWorld {
   Collider* ChildCollider(const btCollisionObject* o, int childIndex) const;
 
   void FindTriggerPairs();
+  void ScanTriggerCandidates();
+  void EvaluateTriggers();
   void TestTrigger(Collider* t);
   void NoteMoved(Collider* c);
   void NoteMoved(Rigidbody* b);
@@ -257,6 +259,7 @@ class PhysicsWorld {
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
+  std::unique_ptr<btOverlappingPairCallback> pairWatch_;  // tells when a pair came or went
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
@@ -304,6 +307,11 @@ class PhysicsWorld {
   // answer without looking at its candidates.
   uint64_t structureEpoch_ = 1;
   std::vector<const btCollisionObject*> prevCandidates_;
+  // The broadphase's pairs as of the last scan for trigger candidates: scanned again only after
+  // a pair came or went, or the structure changed.
+  bool pairsChanged_ = true;
+  uint64_t scanEpoch_ = 0;
+  uint32_t scanRound_ = 0;
   std::vector<Collider*> triggerFound_, triggerFoundNext_;
   size_t triggersReused_ = 0;
   size_t staySends_ = 0;
