@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/InsertionSort.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Font.h"
@@ -345,9 +346,7 @@ void FrameBuilder::Build(FrameData& f, const RenderQuality& q) {
   }
 
   cameras_.assign(Camera::allCameras().begin(), Camera::allCameras().end());
-  // A stable insertion sort: few cameras, and std::stable_sort takes a buffer from the heap.
-  for (size_t i = 1; i < cameras_.size(); ++i)
-    for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j) std::swap(cameras_[j], cameras_[j - 1]);
+  InsertionSort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   // Render targets first: screen cameras may show what they drew.
   for (int pass = 0; pass < 2; ++pass)
     for (Camera* c : cameras_) {

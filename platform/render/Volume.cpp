@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/EnabledList.h"
+#include "platform/core/InsertionSort.h"
 #include "platform/data/Registry.h"
 
 namespace eng {
@@ -40,9 +41,7 @@ ColorGrade Volume::Blended() {
   vols.clear();
   for (Volume* v : Enabled().items())
     if (v && v->isGlobal) vols.push_back(v);
-  // A stable insertion sort: few volumes, and std::stable_sort takes a buffer from the heap.
-  for (size_t i = 1; i < vols.size(); ++i)
-    for (size_t j = i; j > 0 && vols[j]->priority < vols[j - 1]->priority; --j) std::swap(vols[j], vols[j - 1]);
+  InsertionSort(vols.begin(), vols.end(), [](Volume* a, Volume* b) { return a->priority < b->priority; });
   for (Volume* v : vols) {
     float w = Clean(v->weight, 0, 1, 0);
     if (w <= 0) continue;

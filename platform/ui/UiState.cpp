@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/InsertionSort.h"
 #include "platform/ui/CanvasUpdate.h"
 
 namespace eng::ui {
@@ -55,10 +56,8 @@ void Prepare() {
   // Re-parenting shows up as a graphics change; depths are recomputed then.
   if (s.unsorted || s.sortedAtGraphics != s.graphics) {
     for (Entry& e : s.entries) e.key = Depth(e.c) * 2 + ((e.kinds & kLayoutGroup) ? 1 : 0);
-    // A stable insertion sort: std::stable_sort takes a heap buffer on every call, and this runs
-    // whenever a UI element is shown or hidden (the context buttons, every few frames).
-    for (size_t i = 1; i < s.entries.size(); ++i)
-      for (size_t j = i; j > 0 && s.entries[j].key < s.entries[j - 1].key; --j) std::swap(s.entries[j], s.entries[j - 1]);
+    // Runs whenever a UI element is shown or hidden (the context buttons, every few frames).
+    InsertionSort(s.entries.begin(), s.entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     s.unsorted = false;
     s.sortedAtGraphics = s.graphics;
   }

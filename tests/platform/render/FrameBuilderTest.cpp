@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/AllocationCount.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -21,10 +22,12 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Outline.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/Volume.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
 
 using namespace eng;
 
@@ -563,6 +566,41 @@ TEST_F(FrameBuilderTest, ScreenCanvasesInSortOrder) {
   EXPECT_EQ(first.r, 0);
   EXPECT_EQ(last.r, 255);
   EXPECT_EQ(last.b, 0);
+}
+
+// A window builds every frame: once the lists have grown, a frame with several cameras, graded
+// volumes, shadows and a best-fit label takes nothing from the heap.
+TEST_F(FrameBuilderTest, AWarmFrameAllocatesNothing) {
+  MakeCamera("Main", 1);
+  MakeCamera("Back", -1);
+  Camera* mirror = MakeCamera("Mirror", 3);
+  auto rt = std::make_shared<RenderTexture>(64, 64);
+  mirror->targetTexture = rt.get();
+  for (int i = 0; i < 3; ++i) {
+    Volume* v = GameObject::Create("Volume")->AddComponent<Volume>();
+    v->priority = static_cast<float>(2 - i);
+    v->weight = 0.5f;
+  }
+  GameObject* sun = GameObject::Create("Sun");
+  sun->transform()->SetRotation(Quaternion::Euler(50, 0, 0));
+  sun->AddComponent<Light>();
+  for (int i = 0; i < 6; ++i) MakeBox("Box", {float(i) - 3, 0, 8});
+  GameObject* canvas = GameObject::CreateWith<RectTransform>("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* label = GameObject::CreateWith<RectTransform>("Label");
+  label->transform()->SetParent(canvas->transform(), false);
+  static_cast<RectTransform*>(label->transform())->SetSizeDelta({300, 40});
+  Text* text = label->AddComponent<Text>();
+  text->resizeTextForBestFit = true;
+  text->SetText("1- Collect Trash In The Dustbin");
+  RenderQuality high;
+  high.shadows = true;
+  for (int i = 0; i < 3; ++i) Build(high);
+  ASSERT_EQ(frame_.cameras.size(), 3u);
+  ASSERT_FALSE(frame_.screenUi.empty());
+  const int64_t before = AllocationCount::Total();
+  for (int i = 0; i < 5; ++i) Build(high);
+  EXPECT_EQ(AllocationCount::Total() - before, 0);
 }
 
 }  // namespace
