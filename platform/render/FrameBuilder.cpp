@@ -131,6 +131,7 @@ void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality&
   }
   // The light's bias is in world units along its direction; the map's depth spans zmax - zmin.
   s.bias = std::max(0.0f, sun->shadowBias) / std::max(1e-3f, zmax - zmin);
+  s.depthRange = zmax - zmin;
   s.strength = Mathf::Clamp01(sun->shadowStrength);
   s.on = true;
 }

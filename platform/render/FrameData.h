@@ -61,6 +61,7 @@ struct ShadowView {
   int resolution = 0;
   Matrix4x4 lightViewProj;
   float bias = 0;                  // in the map's depth units
+  float depthRange = 0;            // world units the map's depth spans
   float strength = 0;              // 0..1
   std::vector<uint32_t> casters;   // objects in the light's volume
   // Views with the same version (not 0) have the same map, texel for texel: a back-end that

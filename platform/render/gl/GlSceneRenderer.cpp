@@ -62,12 +62,21 @@ void GlSceneRenderer::ShadowPass(const FrameData& frame, const ShadowView& sv, F
   if (!sv.on) return;
   const int res = sv.resolution;
   const bool soft = sv.soft;
-  if (res != shadowRes_ || soft != shadowSoft_ || !shadowTex_) {
+  // Half the bytes of a 24-bit map, so a software rasteriser's lookups miss the cache less.
+  // Over a room's depth a 16-bit step is well under a millimetre, and even over this range
+  // two, far below the light's bias (5 cm unless a scene says otherwise).
+  const bool shortDepth = sv.depthRange <= kShortDepthRange;
+  if (res != shadowRes_ || soft != shadowSoft_ || shortDepth != shadowShort_ || !shadowTex_) {
     if (!shadowTex_) glGenTextures(1, &shadowTex_);
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    if (res != shadowRes_)
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, res, res, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    const bool storage = res != shadowRes_ || shortDepth != shadowShort_;
+    if (storage) {
+      if (shortDepth)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, res, res, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+      else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, res, res, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    }
     GLint filter = soft ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -79,9 +88,10 @@ void GlSceneRenderer::ShadowPass(const FrameData& frame, const ShadowView& sv, F
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
     glDrawBuffers(0, nullptr);
     glReadBuffer(GL_NONE);
-    if (res != shadowRes_) shadowVersion_ = 0;
+    if (storage) shadowVersion_ = 0;
     shadowRes_ = res;
     shadowSoft_ = soft;
+    shadowShort_ = shortDepth;
   }
 
   if (sv.version == 0 || sv.version != shadowVersion_) DrawShadowMap(frame, sv, st);
@@ -114,7 +124,8 @@ void GlSceneRenderer::DrawShadowMap(const FrameData& frame, const ShadowView& sv
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);  // single-sided planes still throw shadows
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 3.0f);
+  // The constant part is in steps of the map's depth: one 16-bit step is as far as 256 of 24 bits.
+  glPolygonOffset(1.5f, shadowShort_ ? 1.0f : 3.0f);
   depth_.Use();
   GLint mvpLoc = depth_.Loc("uMvp");
   for (uint32_t i : casters) {

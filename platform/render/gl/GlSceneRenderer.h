@@ -21,6 +21,9 @@ struct GlMesh;
 
 class GlSceneRenderer {
  public:
+  // A shadow map whose depth spans at most this many world units is stored in 16 bits.
+  static constexpr float kShortDepthRange = 128;
+
   bool Init(std::string& error);
   ~GlSceneRenderer();
 
@@ -47,6 +50,7 @@ class GlSceneRenderer {
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowRes_ = 0;
   bool shadowSoft_ = false;
+  bool shadowShort_ = false;  // 16-bit depth
   uint64_t shadowVersion_ = 0;  // ShadowView::version the map holds, 0 none
   bool haveShadow_ = false;
   Matrix4x4 shadowMat_;

@@ -79,6 +79,27 @@ TEST_F(RenderTest, EveryQualityLevelDrawsAndShadowsDarkenTheRoom) {
   EXPECT_LT(mean[2], mean[0] - 0.002f);
 }
 
+// A room's shadow map keeps 16 bits of depth, one that must reach a caster far up keeps 24: the
+// picture is the same either way (but for a few texels on contact edges), and going back and
+// forth between the two gives the same frames again.
+TEST_F(RenderTest, ShadowsLookTheSameWhicheverDepthTheMapKeeps) {
+  BuildRoom();
+  QualitySettings::SetQualityLevel(1);
+  Render();
+  Frame near = Render();
+  // A speck 150 m up towards the sun: nothing it shadows can be seen, but the map's depth
+  // must now reach it.
+  const Vector3 toSun = -Light::Sun()->direction().Normalized();
+  GameObject* speck = Box("Speck", Vector3{0, 1, 0} + toSun * 150, {0.01f, 0.01f, 0.01f}, Material::FromColor({1, 1, 1}));
+  Render();
+  Frame far = Render();
+  EXPECT_LT(far.CountDiff(near, 0, 0, kW, kH), kW * kH / 200);
+  GameObject::DestroyImmediate(speck);
+  Render();
+  Frame back = Render();
+  EXPECT_EQ(back.CountDiff(near, 0, 0, kW, kH, 0.01f), 0);
+}
+
 // The shadow map is kept between frames: an unchanged frame comes out the same, and a caster
 // that only throws a shadow (invisible itself) moves its shadow on the next frame.
 TEST_F(RenderTest, KeptShadowMapFollowsAMovedCaster) {
