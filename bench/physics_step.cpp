@@ -33,6 +33,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/TouchIslands.h"
 #include "support/AllocCounter.h"
 
 namespace {
@@ -140,7 +141,8 @@ struct BareWorld {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    // Our island rule (islands over touching pairs only), so both sides put the same bodies to sleep.
+    world = std::make_unique<eng::TouchIslandWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(src->getGravity());
     // Our world's settings: contact order independent of heap addresses, and boxes recomputed only
     // for objects that move.

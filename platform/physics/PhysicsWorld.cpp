@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
-
-#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -14,6 +11,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorldDetail.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/TouchIslands.h"
 
 namespace eng {
 using namespace physics_detail;
@@ -101,40 +99,8 @@ struct Dispatcher : btCollisionDispatcher {
   }
 };
 
-// Simulation islands joined only over touching pairs. Bullet joins every pair whose boxes
-// overlap, so an always-awake body (the player turning on the spot) kept whatever stood near it
-// awake, and a row of props a hand apart was one island that one jittering member woke. A pair
-// with contact points (within the contact threshold) still joins, so what is hit, pushed or
-// stands on a moving body wakes with it; joints and speculative contacts join as before.
-struct TouchIslands : btSimulationIslandManager {
-  void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
-    auto& objects = world->getCollisionObjectArray();
-    int index = 0;
-    for (int i = 0; i < objects.size(); ++i) {
-      btCollisionObject* o = objects[i];
-      if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
-      o->setCompanionId(-1);
-      o->setHitFraction(1);
-    }
-    initUnionFind(index);
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
-      const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-      if (m->getNumContacts() == 0) continue;
-      const btCollisionObject* a = m->getBody0();
-      const btCollisionObject* b = m->getBody1();
-      if (a && b && a->mergesSimulationIslands() && b->mergesSimulationIslands())
-        getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
-    }
-  }
-};
-
-struct World : btDiscreteDynamicsWorld {
-  World(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
-      : btDiscreteDynamicsWorld(d, b, s, c) {
-    m_islandManager->~btSimulationIslandManager();
-    btAlignedFree(m_islandManager);
-    m_islandManager = new (btAlignedAlloc(sizeof(TouchIslands), 16)) TouchIslands();
-  }
+struct World : TouchIslandWorld {
+  using TouchIslandWorld::TouchIslandWorld;
   // Collects the bodies awake at the end of a step in Bullet's own pass over them (meant for
   // motion states, which this world has none of), so poses are written back for those only.
   std::vector<btRigidBody*>* active = nullptr;
