@@ -127,7 +127,7 @@ TEST_F(Menu, ASoftwareRendererNeverGetsALevelItCannotHoldAt60Hz) {
     EXPECT_TRUE(errors.empty()) << Errors();
   }
   DeviceInfo::SetRendererOverride(std::nullopt);
-  QualitySettings::softwareRendererMaxLevel = 1;  // the built-in value
+  QualitySettings::softwareRendererMaxLevel = 0;
 }
 
 TEST_F(Menu, ALevelChosenByHandStaysAndMemoryIsNotMeasuredAgain) {
