@@ -135,9 +135,7 @@ bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& er
   }
 }
 
-namespace {
-
-bool ReadText(const std::string& fullPath, std::string& text, std::string& error) {
+bool ReadJsonFileText(const std::string& fullPath, std::string& text, std::string& error) {
   std::ifstream in(fullPath, std::ios::binary);
   if (!in) {
     error = "cannot be read";
@@ -157,16 +155,14 @@ bool ReadText(const std::string& fullPath, std::string& text, std::string& error
   return true;
 }
 
-}  // namespace
-
 bool ReadJsonFile(const std::string& fullPath, nlohmann::json& out, std::string& error) {
   std::string text;
-  return ReadText(fullPath, text, error) && ParseJsonText(text, out, error);
+  return ReadJsonFileText(fullPath, text, error) && ParseJsonText(text, out, error);
 }
 
 bool ReadLargeJsonFile(const std::string& fullPath, nlohmann::json& out, std::string& error) {
   std::string text;
-  return ReadText(fullPath, text, error) && ParseLargeJsonText(text, out, error);
+  return ReadJsonFileText(fullPath, text, error) && ParseLargeJsonText(text, out, error);
 }
 
 }  // namespace eng::data

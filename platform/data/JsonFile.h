@@ -12,6 +12,9 @@ constexpr std::size_t kMaxJsonFileBytes = 64u << 20;
 // level, so a deeper file would overflow the stack. Real data nests under 20.
 constexpr int kMaxJsonDepth = 256;
 
+// Reads `fullPath` whole into `text`, with room after it for simdjson's padding; false with why
+// it could not be read (or that it is larger than any data file) in `error`.
+bool ReadJsonFileText(const std::string& fullPath, std::string& text, std::string& error);
 // Reads and parses `fullPath`; false with "line L, column C: what" (or why the file could not
 // be read) in `error`.
 bool ReadJsonFile(const std::string& fullPath, nlohmann::json& out, std::string& error);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include <simdjson.h>
 
@@ -333,24 +332,8 @@ bool JsonDocument::Parse(const std::string& text, std::string& error) {
 }
 
 bool JsonDocument::ReadFile(const std::string& fullPath, std::string& error) {
-  std::ifstream in(fullPath, std::ios::binary);
-  if (!in) {
-    error = "cannot be read";
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  auto size = in.tellg();
-  if (size < 0 || static_cast<std::size_t>(size) > kMaxJsonFileBytes) {
-    error = "is too large to be a data file";
-    return false;
-  }
-  in.seekg(0);
   std::string text;
-  // Room for simdjson's padding, so it need not copy the text.
-  text.reserve(static_cast<std::size_t>(size) + simdjson::SIMDJSON_PADDING);
-  text.assign(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), size);
-  return Parse(text, error);
+  return ReadJsonFileText(fullPath, text, error) && Parse(text, error);
 }
 
 JsonView JsonDocument::root() const {

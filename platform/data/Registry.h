@@ -293,7 +293,8 @@ class TypeBuilder {
                                  fn(*static_cast<T*>(self), j, ctx);
                                else
                                  fn(*static_cast<T*>(self), j);
-                             }});
+                             },
+                             {}});  // no write-back: a custom reader's value has no one JSON form
     return *this;
   }
 
@@ -305,7 +306,8 @@ class TypeBuilder {
                                std::remove_cvref_t<V> v{};
                                Read(v, j, ctx);
                                (static_cast<T*>(self)->*setter)(std::move(v));
-                             }});
+                             },
+                             {}});  // no write-back: a setter has no getter to read
     return *this;
   }
 
