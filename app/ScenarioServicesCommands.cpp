@@ -8,14 +8,13 @@
 //   network off
 //   wait-until dialog.title "No Internet!"
 //   dialog-press Retry
-#include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/ScenarioRunner.h"
 #include "platform/core/Engine.h"
+#include "platform/core/TimeLimit.h"
 #include "platform/net/Reachability.h"
 #include "platform/sdk/firebase/FirebaseAnalytics.h"
 #include "platform/sdk/firebase/FirebaseMessaging.h"
@@ -28,10 +27,6 @@ namespace {
 using R = ScenarioRunner::Result;
 using Call = ScenarioRunner::Call;
 using nlohmann::json;
-
-double RealNow() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 R Focus(Call& c) {
   const std::string& a = c.args[1];
@@ -91,9 +86,9 @@ R AnalyticsFlush(Call& c) {
     c.error = "analytics-flush: seconds, not " + c.args[1];
     return R::Fail;
   }
-  if (c.calls == 1) c.scratch = RealNow() + limit;
+  if (c.calls == 1) c.scratch = eng::TimeLimit::WallSeconds() + limit;
   if (eng::sdk::FirebaseAnalytics::Pending(1).empty()) return R::Next;
-  if (RealNow() > c.scratch) {
+  if (eng::TimeLimit::WallSeconds() > c.scratch) {
     c.error = "analytics-flush: events still queued after " + std::to_string(limit) + " s";
     return R::Fail;
   }
