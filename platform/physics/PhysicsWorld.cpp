@@ -123,8 +123,6 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld::PhysicsWorld() { ResetSettings(); }
 
-ColliderState& PhysicsWorld::StateOf(const Collider* c) { return *c->phys_; }
-RigidbodyState& PhysicsWorld::StateOf(const Rigidbody* b) { return *b->phys_; }
 
 void PhysicsWorld::FillSurface(const Collider* c, Vector3 localPoint, int part, int triangle, RaycastHit& hit) {
   c->FillSurfaceInfo(localPoint, part, triangle, hit);
@@ -457,6 +455,7 @@ void PhysicsWorld::PlaceCollider(Collider* c) {
     if (s.shape) s.shape->setUserPointer(c);
   }
   s.trigger = trigger;
+  s.stayEpoch = 0;  // its body (and so the objects that hear Stay) may have changed
   s.layer = LayerOf(c);
   NoteMoved(c);
   if (!s.shape) {
