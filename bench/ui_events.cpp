@@ -3,8 +3,15 @@
 // counting operator new, heap allocations per frame (goal: 0 once warm). Like against like: the
 // UI's hit test alone (EventSystem::RaycastTop) against a bare loop testing the same point
 // against the same 1000 precomputed screen rectangles, topmost first, interleaved point by point.
+//
+// Also the drawn UI's build (CanvasRenderer::Build) of real scenes with their best-fit labels,
+// the texts' kept layouts against the same build with every text laid out again, which is what
+// each drawn frame did before layouts were kept.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -13,8 +20,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/input/Input.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasRenderer.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -24,6 +33,7 @@
 #include "platform/ui/UiInstall.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "support/AllocCounter.h"
+#include "support/BenchBoot.h"
 
 using namespace eng;
 
@@ -120,6 +130,73 @@ void BM_UiFrameWithSweepingFinger(benchmark::State& state) {
   state.counters["bare_hit_share"] = static_cast<double>(bareHits) / rounds;
 }
 BENCHMARK(BM_UiFrameWithSweepingFinger)->Unit(benchmark::kMicrosecond);
+
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The job scenes with the most best-fit labels drawn: the level canvas's, and the Office's own.
+const char* const kUiScenes[] = {"House_1", "Office"};
+
+// The scene's drawn UI after its start: build the draw lists with the texts' layouts kept
+// ("kept"), with the best-fit texts laid out again ("refit_best_fit") and with every text laid
+// out again ("relaid", the old per-frame work), the three in turn build by build. Processor time
+// of this thread.
+void BM_UiBuildWithKeptTextLayouts(benchmark::State& state) {
+  const char* scene = kUiScenes[state.range(0)];
+  Engine::Shutdown();
+  bench::BootOnce("vostrel_bench_ui_events");
+  SceneManager::LoadScene(scene);
+  for (int i = 0; i < 120; ++i) Engine::Step(1.0 / 60);
+  std::vector<Text*> texts, bestFit;
+  std::vector<Canvas*> roots;
+  Canvas::RootCanvasesInDrawOrder(roots);
+  for (Canvas* c : roots) {
+    std::vector<Graphic*> gs;
+    c->CollectGraphics(gs);
+    for (Graphic* g : gs)
+      if (auto* t = dynamic_cast<Text*>(g); t && !t->text().empty()) {
+        texts.push_back(t);
+        if (t->resizeTextForBestFit) bestFit.push_back(t);
+      }
+  }
+  UiDrawList screen, world;
+  for (int i = 0; i < 10; ++i) CanvasRenderer::Build(screen, world);
+  const size_t vertices = screen.vertices.size() + world.vertices.size();
+  std::vector<double> kept, refit, relaid;
+  auto timed = [&](std::vector<double>& into) {
+    double t0 = ThreadSeconds();
+    CanvasRenderer::Build(screen, world);
+    into.push_back(ThreadSeconds() - t0);
+  };
+  for (auto _ : state) {
+    timed(kept);
+    for (Text* t : bestFit) t->SetAllDirty();
+    timed(refit);
+    for (Text* t : texts) t->SetAllDirty();
+    timed(relaid);
+  }
+  const bool same = screen.vertices.size() + world.vertices.size() == vertices;
+  Engine::Shutdown();
+  const double k = Median(kept), f = Median(refit), r = Median(relaid);
+  state.SetLabel(scene);
+  state.counters["texts"] = static_cast<double>(texts.size());
+  state.counters["best_fit_texts"] = static_cast<double>(bestFit.size());
+  state.counters["kept_us"] = k * 1e6;
+  state.counters["refit_best_fit_us"] = f * 1e6;
+  state.counters["relaid_us"] = r * 1e6;
+  state.counters["kept_x_relaid"] = r > 0 ? k / r : 0;
+  state.counters["best_fit_search_us"] = (f - k) * 1e6;
+  state.counters["same_vertices"] = same ? 1 : 0;
+}
+BENCHMARK(BM_UiBuildWithKeptTextLayouts)->DenseRange(0, 1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

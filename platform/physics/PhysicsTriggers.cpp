@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -32,9 +33,11 @@ bool ConvexOverlap(const btConvexShape* a, const btTransform& ta, const btConvex
 // [SECTION] triggers
 
 void PhysicsWorld::FindTriggerPairs() {
-  found_.clear();
   triggerTests_ = 0;
-  if (!world_) return;
+  if (!world_) {
+    found_.clear();
+    return;
+  }
   ++testRound_;
   // Each trigger's candidates: the objects the broadphase pairs it with (kept up to date as
   // boxes move, so a trigger and a sleeping neighbour cost nothing to find). The same pairs as
@@ -54,7 +57,7 @@ void PhysicsWorld::FindTriggerPairs() {
   } else {
     ScanTriggerCandidates();
   }
-  EvaluateTriggers();
+  EvaluateTriggers(samePairs);
 }
 
 void PhysicsWorld::ScanTriggerCandidates() {
@@ -104,9 +107,10 @@ void PhysicsWorld::ScanTriggerCandidates() {
   }
 }
 
-void PhysicsWorld::EvaluateTriggers() {
+void PhysicsWorld::EvaluateTriggers(bool sameTriggers) {
   memoNext_.clear();
   triggerFoundNext_.clear();
+  fresh_.clear();
   triggersReused_ = 0;
   for (Collider* t : roundTriggers_) {
     auto& s = StateOf(t);
@@ -126,9 +130,43 @@ void PhysicsWorld::EvaluateTriggers() {
   memo_.swap(memoNext_);
   triggerFound_.swap(triggerFoundNext_);
   prevCandidates_.swap(triggerCandidates_);
-  std::sort(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
-  found_.erase(std::unique(found_.begin(), found_.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-               found_.end());
+  MergeFoundPairs(sameTriggers);
+}
+
+void PhysicsWorld::MergeFoundPairs(bool sameTriggers) {
+  auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
+  auto sameKey = [](const Pair& x, const Pair& y) { return x.key == y.key; };
+  std::sort(fresh_.begin(), fresh_.end(), byKey);
+  fresh_.erase(std::unique(fresh_.begin(), fresh_.end(), sameKey), fresh_.end());
+  // Last round's pairs are still valid only if nothing was placed or removed since (every such
+  // change bumps the structure count, and a trigger is reused only without one).
+  const bool fromLast = triggersReused_ > 0 && foundEpoch_ == structureEpoch_ && foundRound_ + 1 == testRound_;
+  foundEpoch_ = structureEpoch_;
+  foundRound_ = testRound_;
+  if (!fromLast) {
+    found_.swap(fresh_);
+    return;
+  }
+  // Every trigger of last round kept its answer: its pairs are last round's, as they are.
+  if (!(sameTriggers && triggersReused_ == roundTriggers_.size())) {
+    // Keep last round's pairs that a reused trigger claims again; the others were the
+    // re-tested (or gone) triggers' and come back through `fresh_` if they still touch.
+    auto claims = [this](const Collider* x, const Collider* y) {
+      const auto& s = StateOf(x);
+      if (s.reusedRound != testRound_) return false;
+      if (!StateOf(y).trigger) return true;  // only x can have found it
+      const Collider* const* f = triggerFound_.data() + s.foundBegin;
+      return std::find(f, f + s.foundCount, y) != f + s.foundCount;
+    };
+    found_.erase(std::remove_if(found_.begin(), found_.end(),
+                                [&](const Pair& p) { return !claims(p.a, p.b) && !claims(p.b, p.a); }),
+                 found_.end());
+  }
+  if (fresh_.empty()) return;
+  mergeScratch_.clear();
+  std::set_union(found_.begin(), found_.end(), fresh_.begin(), fresh_.end(), std::back_inserter(mergeScratch_),
+                 byKey);
+  found_.swap(mergeScratch_);
 }
 
 bool PhysicsWorld::TriggerUnchanged(Collider* t) const {
@@ -152,11 +190,7 @@ void PhysicsWorld::ReuseTrigger(Collider* t) {
   triggerFoundNext_.insert(triggerFoundNext_.end(), triggerFound_.begin() + s.foundBegin,
                            triggerFound_.begin() + s.foundBegin + s.foundCount);
   s.foundBegin = foundBegin;
-  for (uint32_t k = 0; k < s.foundCount; ++k) {
-    Collider* o = triggerFoundNext_[foundBegin + k];
-    uint64_t sa = s.serial, sb = StateOf(o).serial;
-    found_.push_back(sa < sb ? Pair{(sa << 32) | sb, t, o} : Pair{(sb << 32) | sa, o, t});
-  }
+  s.reusedRound = testRound_;
 }
 
 void PhysicsWorld::TestTrigger(Collider* t) {
@@ -258,8 +292,7 @@ void PhysicsWorld::TestTrigger(Collider* t) {
   s.memoCount = static_cast<uint32_t>(memoNext_.size()) - s.memoBegin;
   for (Collider* o : triggerScratch_) {
     uint64_t sa = s.serial, sb = StateOf(o).serial;
-    Pair p = sa < sb ? Pair{(sa << 32) | sb, t, o} : Pair{(sb << 32) | sa, o, t};
-    found_.push_back(p);
+    fresh_.push_back(sa < sb ? Pair{(sa << 32) | sb, t, o} : Pair{(sb << 32) | sa, o, t});
   }
 }
 
@@ -291,7 +324,6 @@ void PhysicsWorld::DispatchTriggers() {
   }
   active_.swap(next_);
   next_.clear();
-  found_.clear();
   --delivering_;
   // Pairs that lost a collider during the callbacks (at other times Remove ends them at once).
   if (removedDuringDelivery_) {
@@ -318,44 +350,50 @@ void PhysicsWorld::FlushRemovedPairs() {
 
 void PhysicsWorld::Deliver(TriggerEvent e, const Pair& p) {
   // Each side hears of the other: its own object, and its body's object when that differs.
-  // Stay goes only to objects with a component that handles it: each side remembers whether its
-  // objects had one, until a component is added anywhere.
-  const Pair sides[2] = {p, {p.key, p.b, p.a}};
-  const uint64_t epoch = Component::componentsAddedEpoch();
-  for (const Pair& s : sides) {
-    GameObject* own = s.a->gameObject();
-    ColliderState& st = StateOf(s.a);
-    Rigidbody* body = st.body;
+  if (e == TriggerEvent::Stay) {
+    const uint64_t epoch = Component::componentsAddedEpoch();
+    DeliverStay(p.a, p.b, epoch);
+    DeliverStay(p.b, p.a, epoch);
+    return;
+  }
+  for (const auto& [self, other] : {std::pair{p.a, p.b}, std::pair{p.b, p.a}}) {
+    GameObject* own = self->gameObject();
+    Rigidbody* body = StateOf(self).body;
     GameObject* bodyObject = body && body->gameObject() != own ? body->gameObject() : nullptr;
-    if (e != TriggerEvent::Stay) {
-      Send(own, s.b, e);
-      if (bodyObject) Send(bodyObject, s.b, e);
-      continue;
-    }
-    if (st.stayEpoch != epoch) {
-      st.stayEpoch = epoch;
-      st.stayOwn = st.stayBody = 2;
-    }
-    if (!st.stayOwn && !(bodyObject && st.stayBody)) continue;
-    // The callbacks may destroy this collider: its answers are written only while it lives.
-    Ref<Component> self;
-    if (st.stayOwn == 2 || bodyObject) self = s.a;
-    if (st.stayOwn) {
-      ++staySends_;
-      const uint8_t was = st.stayOwn;
-      bool wants = Send(own, s.b, e, was == 2);
-      if ((was == 2 || bodyObject) && !self.Get()) continue;
-      if (was == 2) st.stayOwn = wants ? 1 : 0;
-    }
-    if (bodyObject && st.stayBody) {
-      ++staySends_;
-      const uint8_t was = st.stayBody;
-      bool wants = Send(bodyObject, s.b, e, was == 2);
-      if (was == 2) {
-        if (!self.Get()) continue;
-        st.stayBody = wants ? 1 : 0;
-      }
-    }
+    Send(own, other, e);
+    if (bodyObject) Send(bodyObject, other, e);
+  }
+}
+
+void PhysicsWorld::DeliverStay(Collider* self, Collider* other, uint64_t epoch) {
+  // Stay goes only to objects with a component that handles it: each side remembers whether its
+  // objects had one, until a component is added anywhere (or the collider is placed again).
+  ColliderState& st = StateOf(self);
+  if (st.stayEpoch != epoch) {
+    st.stayEpoch = epoch;
+    st.stayOwn = 2;
+    st.stayBody = st.body && st.body->gameObject() != self->gameObject() ? 2 : 0;
+  }
+  if (!st.stayOwn && !st.stayBody) return;
+  GameObject* own = self->gameObject();
+  Rigidbody* body = st.body;
+  GameObject* bodyObject = body && body->gameObject() != own ? body->gameObject() : nullptr;
+  if (!st.stayOwn && !(bodyObject && st.stayBody)) return;
+  // The callbacks may destroy this collider: its answers are written only while it lives.
+  Ref<Component> alive;
+  if (st.stayOwn == 2 || bodyObject) alive = self;
+  if (st.stayOwn) {
+    ++staySends_;
+    const uint8_t was = st.stayOwn;
+    bool wants = Send(own, other, TriggerEvent::Stay, was == 2);
+    if ((was == 2 || bodyObject) && !alive.Get()) return;
+    if (was == 2) st.stayOwn = wants ? 1 : 0;
+  }
+  if (bodyObject && st.stayBody) {
+    ++staySends_;
+    const uint8_t was = st.stayBody;
+    bool wants = Send(bodyObject, other, TriggerEvent::Stay, was == 2);
+    if (was == 2 && alive.Get()) st.stayBody = wants ? 1 : 0;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/MeshEdges.h"
 #include "platform/physics/PhysicsWorldDetail.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TouchIslands.h"
@@ -123,8 +124,6 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld::PhysicsWorld() { ResetSettings(); }
 
-ColliderState& PhysicsWorld::StateOf(const Collider* c) { return *c->phys_; }
-RigidbodyState& PhysicsWorld::StateOf(const Rigidbody* b) { return *b->phys_; }
 
 void PhysicsWorld::FillSurface(const Collider* c, Vector3 localPoint, int part, int triangle, RaycastHit& hit) {
   c->FillSurfaceInfo(localPoint, part, triangle, hit);
@@ -161,6 +160,7 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(pairWatch_.get());
   pairsChanged_ = true;
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  MeshEdges::Install();
   auto world = std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world->active = &activeBodies_;
   world_ = std::move(world);
@@ -457,6 +457,7 @@ void PhysicsWorld::PlaceCollider(Collider* c) {
     if (s.shape) s.shape->setUserPointer(c);
   }
   s.trigger = trigger;
+  s.stayEpoch = 0;  // its body (and so the objects that hear Stay) may have changed
   s.layer = LayerOf(c);
   NoteMoved(c);
   if (!s.shape) {
@@ -486,6 +487,7 @@ void PhysicsWorld::PlaceCollider(Collider* c) {
     flags |= kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
+    MeshEdges::Mark(o, c->IsConcave());
     o->forceActivationState(ISLAND_SLEEPING);  // woken for the steps in which it moves
     o->setWorldTransform(ColliderWorldPose(c));
     o->setInterpolationWorldTransform(o->getWorldTransform());

@@ -25,7 +25,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/physics/Bounds.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace eng {
 
@@ -79,6 +81,7 @@ struct ColliderState {
   // the world's structure count when it was last evaluated.
   uint32_t prevCandidateBegin = 0, prevCandidateCount = 0, foundBegin = 0, foundCount = 0;
   uint64_t triggerEpoch = 0;
+  uint32_t reusedRound = 0;  // the trigger round that kept its whole answer
   Transform* watched = nullptr;  // the Transform it is listed on (see TransformWatch)
 };
 
@@ -235,7 +238,8 @@ class PhysicsWorld {
 
   void FindTriggerPairs();
   void ScanTriggerCandidates();
-  void EvaluateTriggers();
+  void EvaluateTriggers(bool sameTriggers);
+  void MergeFoundPairs(bool sameTriggers);
   void TestTrigger(Collider* t);
   void NoteMoved(Collider* c);
   void NoteMoved(Rigidbody* b);
@@ -251,6 +255,7 @@ class PhysicsWorld {
   void DispatchTriggers();
   void FlushRemovedPairs();
   void Deliver(TriggerEvent e, const Pair& p);
+  void DeliverStay(Collider* self, Collider* other, uint64_t epoch);
   // Whether a component of `go` may still want OnTriggerStay (true when not all were reached).
   // `answer`: the caller needs the result (otherwise a lone handler is called without handles).
   bool Send(GameObject* go, Collider* other, TriggerEvent e, bool answer = true);
@@ -293,7 +298,12 @@ class PhysicsWorld {
 
   // Trigger pairs whose Enter was delivered and whose Exit was not, sorted by key.
   std::vector<Pair> active_;
+  // This round's pairs, sorted by key; kept until the next round, which starts from it when
+  // some triggers keep their answer (only the re-tested triggers' pairs are sorted and merged).
   std::vector<Pair> found_;
+  std::vector<Pair> fresh_, mergeScratch_;
+  uint64_t foundEpoch_ = 0;
+  uint32_t foundRound_ = 0;
   std::vector<Pair> next_;
   std::vector<Collider*> triggerScratch_;
   std::vector<Collider*> roundTriggers_;  // triggers with candidates this round
@@ -319,5 +329,9 @@ class PhysicsWorld {
   int delivering_ = 0;
   bool removedDuringDelivery_ = false;
 };
+
+// Hot in every step (the trigger pass reads both sides of every pair): inline.
+inline ColliderState& PhysicsWorld::StateOf(const Collider* c) { return *c->phys_; }
+inline RigidbodyState& PhysicsWorld::StateOf(const Rigidbody* b) { return *b->phys_; }
 
 }  // namespace eng

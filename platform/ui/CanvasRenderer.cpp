@@ -170,7 +170,6 @@ struct Walker {
   float textDensity;  // raster pixels per canvas unit
   std::vector<Vector2>& tri;
   std::vector<Vector2>& uv;
-  TextLayoutResult& layout;
 
   // The clip of the masks above `go` (not on it); false when nothing clips.
   bool MaskClip(const GameObject* go, Rect& clip) {
@@ -234,38 +233,73 @@ struct Walker {
 
   void DrawText(const Text& t, const RectTransform& rt, const Matrix4x4& m, Color c) {
     if (t.text().empty()) return;
-    // Markup is drawn as its spans' colours, not as written.
-    const bool rich = t.supportRichText && t.text().find('<') != std::string::npos;
-    RichText markup;
-    if (rich) markup = RichText::Parse(t.text());
-    const std::string& shown = rich ? markup.plain : t.text();
     Font* font = FontFor(t);
     if (!font->valid()) return;
     Rect r = rt.rect();
+    Text::LayoutKey key;
+    key.version = t.version;
+    key.font = font;
+    key.width = r.width;
+    key.height = r.height;
+    key.density = textDensity;
+    key.fontSize = t.fontSize;
+    key.bestFit = t.resizeTextForBestFit;
+    if (key.bestFit) {
+      key.minSize = t.resizeTextMinSize;
+      key.maxSize = t.resizeTextMaxSize;
+    }
+    key.lineSpacing = t.lineSpacing;
+    key.alignment = t.alignment;
+    key.horizontalOverflow = t.horizontalOverflow;
+    key.verticalOverflow = t.verticalOverflow;
+    key.richText = t.supportRichText;
+    Text::DrawnLayout& d = t.drawnLayout();
+    if (!d.valid || !(d.key == key)) LayOut(t, key, font, d);
+    Matrix4x4 origin = m * Matrix4x4::TRS({r.x, r.y, 0}, Quaternion::identity(), {1, 1, 1});
+    const bool spans = !d.spanColors.empty();
+    thread_local std::vector<Color> glyphColors;  // reused: this runs every frame
+    if (spans) {
+      glyphColors.resize(d.spanColors.size());
+      for (size_t i = 0; i < d.spanColors.size(); ++i) {
+        const Color& sc = d.spanColors[i];
+        glyphColors[i] = sc.a < 0 ? c : Color(sc.r, sc.g, sc.b, sc.a * c.a);
+      }
+    }
+    const size_t firstVertex = out.vertices.size();
+    out.AddText(d.layout, *font, origin, 1.0f / textDensity, c, screen, spans ? &glyphColors : nullptr);
+    if (screen)
+      for (size_t i = firstVertex; i < out.vertices.size(); ++i) out.vertices[i].z = 0;
+  }
+
+  // Fits and lays the text out for `key` into its kept layout.
+  static void LayOut(const Text& t, const Text::LayoutKey& key, Font* font, Text::DrawnLayout& d) {
+    // Markup is drawn as its spans' colours, not as written, and is not measured.
+    const bool rich = key.richText && t.text().find('<') != std::string::npos;
+    RichText markup;
+    if (rich) markup = RichText::Parse(t.text());
+    const std::string& shown = rich ? markup.plain : t.text();
     TextSettings s;
     s.font = font;
-    s.lineSpacing = t.lineSpacing;
-    s.alignment = t.alignment;
-    s.horizontalOverflow = t.horizontalOverflow;
-    s.verticalOverflow = t.verticalOverflow;
-    s.size = {r.width * textDensity, r.height * textDensity};
-    int size = t.fontSize;
-    if (t.resizeTextForBestFit)
-      size = TextLayout::BestFitSize(t.text(), s, t.resizeTextMinSize, t.resizeTextMaxSize, textDensity);
-    s.fontSize = std::max(1, size) * textDensity;
-    TextLayout::Layout(shown, s, layout);
-    Matrix4x4 origin = m * Matrix4x4::TRS({r.x, r.y, 0}, Quaternion::identity(), {1, 1, 1});
-    if (rich) SpanColors(markup, c);
-    out.AddText(layout, *font, origin, 1.0f / textDensity, c, screen, rich ? &glyphColors_ : nullptr);
-    if (screen)
-      for (size_t i = out.vertices.size() - layout.glyphs.size() * 4; i < out.vertices.size(); ++i)
-        out.vertices[i].z = 0;
+    s.lineSpacing = key.lineSpacing;
+    s.alignment = key.alignment;
+    s.horizontalOverflow = key.horizontalOverflow;
+    s.verticalOverflow = key.verticalOverflow;
+    s.size = {key.width * key.density, key.height * key.density};
+    int size = key.fontSize;
+    if (key.bestFit) size = TextLayout::BestFitSize(shown, s, key.minSize, key.maxSize, key.density);
+    s.fontSize = std::max(1, size) * key.density;
+    TextLayout::Layout(shown, s, d.layout);
+    d.size = size;
+    d.spanColors.clear();
+    if (rich) SpanColors(markup, d.layout, d.spanColors);
+    d.key = key;
+    d.valid = true;
   }
 
   // One colour per laid-out glyph: glyphs follow the shown text's code points in order (line
   // breaks may drop some), so each takes the colour of the next code point that matches it.
-  void SpanColors(const RichText& markup, Color base) {
-    glyphColors_.clear();
+  // Glyphs outside every span get alpha -1 (the text's own colour, applied when drawn).
+  static void SpanColors(const RichText& markup, const TextLayoutResult& layout, std::vector<Color>& colors) {
     std::vector<char32_t> cps;
     const std::string& p = markup.plain;
     for (size_t i = 0; i < p.size();) {
@@ -280,18 +314,14 @@ struct Walker {
     for (const TextGlyph& g : layout.glyphs) {
       size_t at = cursor;
       while (at < cps.size() && cps[at] != g.cp) ++at;
-      Color col = base;
+      Color col(0, 0, 0, -1);
       if (at < cps.size()) {
-        if (at < markup.colors.size() && markup.colors[at]) {
-          const Color& sc = *markup.colors[at];
-          col = Color(sc.r, sc.g, sc.b, sc.a * base.a);
-        }
+        if (at < markup.colors.size() && markup.colors[at]) col = *markup.colors[at];
         cursor = at + 1;
       }
-      glyphColors_.push_back(col);
+      colors.push_back(col);
     }
   }
-  std::vector<Color> glyphColors_;
 };
 
 }  // namespace
@@ -362,9 +392,8 @@ float CanvasRenderer::TextPixelsPerUnit(const Canvas& root) {
 void CanvasRenderer::BuildCanvas(Canvas& root, UiDrawList& out) {
   // Scratch buffers live on: the UI is rebuilt every frame.
   thread_local std::vector<Vector2> tri, uv;
-  thread_local TextLayoutResult layout;
   Walker w{out, root.renderMode != RenderMode::WorldSpace, root.referencePixelsPerUnit,
-           TextPixelsPerUnit(root), tri, uv, layout};
+           TextPixelsPerUnit(root), tri, uv};
   thread_local std::vector<Graphic*> graphics;
   graphics.clear();
   root.CollectGraphics(graphics);

@@ -26,6 +26,8 @@ struct Backend {
   std::shared_ptr<EventQueue> queue;
   std::unique_ptr<OtlpUploader> uploader;
   int ackedEarlier = 0;  // by uploaders since replaced
+  // Warned about once per run: a run that ends (Shutdown) forgets them, so the next run in the
+  // same process warns again.
   std::set<std::string> warned;
   std::string badCollector;  // the refused address, logged once
   int logged = 0;
@@ -165,6 +167,8 @@ void FirebaseAnalytics::Shutdown() {
   b.queue.reset();
   b.open = false;
   b.reportFolder.clear();
+  b.warned.clear();
+  b.badCollector.clear();
 }
 
 }  // namespace eng::sdk

@@ -155,6 +155,25 @@ TEST_F(VelaAnalyticsTest, NamesTheServiceWouldRefuseAreSentWithOneWarningEach) {
   EXPECT_NE(FirebaseAnalytics::NameProblem("ga_"), "");
 }
 
+// The warnings are once per run, not once per process: a second run in the same process (the
+// engine shut down and started again) warns about the same names again, and so about a bad
+// collector address.
+TEST_F(VelaAnalyticsTest, ASecondRunInTheSameProcessWarnsAgain) {
+  auto countOf = [&](LogLevel level, const std::string& part) {
+    int n = 0;
+    for (auto& l : Lines()) n += l.level == level && l.text.find(part) != std::string::npos;
+    return n;
+  };
+  SdkConfig::Set("collector", "ftp://127.0.0.1/x");
+  for (int run = 1; run <= 2; ++run) {
+    FirebaseAnalytics::LogEvent("ga_twice");
+    FirebaseAnalytics::LogEvent("ga_twice");
+    EXPECT_EQ(countOf(LogLevel::Warning, "\"ga_twice\""), run) << "run " << run;
+    EXPECT_EQ(countOf(LogLevel::Error, "collector address is not http"), run) << "run " << run;
+    FirebaseAnalytics::Shutdown();
+  }
+}
+
 // [SECTION] the queue and the collector
 
 TEST_F(VelaAnalyticsTest, EveryEventReachesACollectorThatFailsHalfTheRequestsAndDiesMidway) {

@@ -1,0 +1,32 @@
+#pragma once
+// Seams inside flat faces of triangle meshes. Where two triangles of a mesh lie in one plane, a
+// body touching their shared edge gets a contact normal from the edge (tilted by how far the
+// body is off it) instead of the face's: a ball at rest near a seam is pushed away from it, and
+// on a model whose tops are a grid of small cells it starts to roll by itself. Bullet's
+// internal-edge utility keeps each triangle's edge angles and clamps such normals to the face;
+// here it is given only the edges between coplanar triangles, so real edges (a table's rim, a
+// cylinder's facets) collide exactly as before, under any scale. Only spheres and capsules are
+// corrected (their contact point moved under their centre too); boxes and hulls are left as
+// the narrow phase has them.
+class btBvhTriangleMeshShape;
+class btCollisionObject;
+struct btTriangleInfoMap;
+
+namespace eng::MeshEdges {
+
+// The flat seams of `shape`, in a new map that is set on the shape and must outlive its use.
+// Called whenever a triangle mesh shape is built.
+btTriangleInfoMap* Generate(btBvhTriangleMeshShape* shape);
+
+// Marks a world object of a triangle mesh collider (or clears the mark on any other object) so
+// its new contact points have their normals corrected.
+void Mark(btCollisionObject* object, bool triangleMesh);
+
+// Installs the correction as Bullet's contact-added callback (once per program; Bullet calls it
+// only for pairs with a marked object).
+void Install();
+
+// Contact points corrected since the program started (benchmarks and tests).
+long long Corrections();
+
+}  // namespace eng::MeshEdges
