@@ -82,7 +82,10 @@ TEST(CommandLine, ARunWithoutADisplayGoesOnHeadlessAndSaysWhy) {
   std::array<char, 4096> buf{};
   while (fgets(buf.data(), static_cast<int>(buf.size()), pipe.get())) out += buf.data();
   EXPECT_EQ(WEXITSTATUS(pclose(pipe.release())), 0) << out;
-  EXPECT_NE(out.find("Window: no display"), std::string::npos) << out;
+  // SDL built without its fallback drivers refuses to start instead: the same outcome.
+  EXPECT_TRUE(out.find("Window: no display") != std::string::npos ||
+              out.find("Window: SDL video does not start") != std::string::npos)
+      << out;
   EXPECT_NE(out.find("no window could be opened; running headless instead"), std::string::npos) << out;
   EXPECT_EQ(out.find("Renderer: GL"), std::string::npos) << "nothing is drawn: " << out;
 }
