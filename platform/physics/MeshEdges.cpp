@@ -24,7 +24,8 @@ constexpr btScalar kOnRealEdge = btScalar(1e-3);
 // overlapping it): the narrow phase's way out stands.
 constexpr btScalar kDeep = btScalar(0.01);
 
-std::atomic<long long> corrections{0};
+std::atomic<long long> corrections{0}, callbacks{0};
+std::atomic<bool> enabled{true};
 
 btScalar DistanceToSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
   btVector3 ab = b - a;
@@ -92,14 +93,14 @@ void RoundSupport(const btCollisionObjectWrapper* w, const btVector3& n, const b
 // `cp` as Bullet keeps it with the mesh as its second object (the side the utility corrects).
 void Correct(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh, const btCollisionObjectWrapper* other, int part,
              int index) {
-  if (cp.m_distance1 < -kDeep) return;
-  if (!IsRound(other)) return;
+  if (!IsRound(other) || cp.m_distance1 < -kDeep) return;
+  const auto& tri = *static_cast<const btTriangleShape*>(mesh->getCollisionShape());
+  const btTransform& mt = mesh->getWorldTransform();
   const btTriangleInfoMap* map = InfoOf(mesh->getCollisionObject());
   if (!map) return;
   // Keyed as the utility keys it: part above the triangle's index.
   const btTriangleInfo* info = map->find(btHashInt((part << (31 - MAX_NUM_PARTS_IN_BITS)) | index));
   if (!info) return;
-  const auto& tri = *static_cast<const btTriangleShape*>(mesh->getCollisionShape());
   if (OnRealEdge(*info, tri, cp.m_localPointB)) return;
   btVector3 before = cp.m_normalWorldOnB;
   // One-sided: only a body in front of the face (by its winding) is turned to its normal.
@@ -109,7 +110,6 @@ void Correct(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh, const bt
   btVector3 onA;
   RoundSupport(other, cp.m_normalWorldOnB, cp.m_positionWorldOnA, onA);
   // Its depth below the face's plane, and the point on the face under it.
-  const btTransform& mt = mesh->getWorldTransform();
   cp.m_distance1 = (onA - mt * tri.m_vertices1[0]).dot(cp.m_normalWorldOnB);
   cp.m_positionWorldOnA = onA;
   cp.m_positionWorldOnB = onA - cp.m_normalWorldOnB * cp.m_distance1;
@@ -119,6 +119,7 @@ void Correct(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh, const bt
 
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                     const btCollisionObjectWrapper* w1, int part1, int index1) {
+  callbacks.fetch_add(1, std::memory_order_relaxed);
   if (IsMeshTriangle(w1)) {
     Correct(cp, w1, w0, part1, index1);
   } else if (IsMeshTriangle(w0)) {
@@ -134,7 +135,26 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
   return false;  // Bullet ignores the answer
 }
 
+void GiveFaces(btCollisionShape* s) {
+  if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    auto* box = static_cast<btBoxShape*>(s);
+    if (!box->getConvexPolyhedron()) box->initializePolyhedralFeatures();
+  } else if (s->isCompound()) {
+    auto* c = static_cast<btCompoundShape*>(s);
+    for (int i = 0; i < c->getNumChildShapes(); ++i) GiveFaces(c->getChildShape(i));
+  }
+}
+
 }  // namespace
+
+void BeforePair(const btCollisionObject* a, const btCollisionObject* b) {
+  constexpr int kMark = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (!((a->getCollisionFlags() | b->getCollisionFlags()) & kMark)) return;
+  const btCollisionObject* other = a->getCollisionFlags() & kMark ? b : a;
+  GiveFaces(const_cast<btCollisionShape*>(other->getCollisionShape()));
+}
+
+void SetUp(btDispatcherInfo& info) { info.m_enableSatConvex = true; }
 
 btTriangleInfoMap* Generate(btBvhTriangleMeshShape* shape) {
   auto* map = new btTriangleInfoMap();
@@ -156,8 +176,14 @@ void Mark(btCollisionObject* object, bool triangleMesh) {
   object->setCollisionFlags(flags);
 }
 
-void Install() { gContactAddedCallback = &OnContactAdded; }
+void Install() { gContactAddedCallback = enabled ? &OnContactAdded : nullptr; }
 
+void SetEnabled(bool on) {
+  enabled = on;
+  Install();
+}
+
+long long Callbacks() { return callbacks.load(std::memory_order_relaxed); }
 long long Corrections() { return corrections.load(std::memory_order_relaxed); }
 
 }  // namespace eng::MeshEdges

@@ -85,28 +85,32 @@ float Horizontal(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z)
 // How a body set down on a table did over `seconds`.
 struct Rest {
   float moved = 0;     // largest horizontal distance from where it settled after 0.5 s, metres
-  float spin = 0;      // largest angular speed after 0.5 s, radians per second
-  float speed = 0;     // largest linear speed after 0.5 s, metres per second
+  float spin = 0;      // largest angular speed after 1.5 s, radians per second
+  float speed = 0;     // largest linear speed after 1.5 s, metres per second
   float asleepAt = -1; // first second at which it slept
   bool asleepAtEnd = false;
   float tilt = 0;      // degrees between its up axis and the world's at the end
+  float height = 0;    // of its origin at the end
 };
 
 Rest Watch(Rigidbody* rb, float seconds) {
   Rest r;
-  const int settle = 25, steps = static_cast<int>(seconds / Time::fixedDeltaTime);
+  // A drop has landed by 0.5 s; a box's corners have found the grid by 1.5 s (it may rock a
+  // step or two before, as it may not after).
+  const int settle = 25, quiet = 75, steps = static_cast<int>(seconds / Time::fixedDeltaTime);
   Vector3 settled;
   for (int i = 0; i < steps; ++i) {
     Engine::Step(Time::fixedDeltaTime);
     if (i == settle) settled = rb->position();
-    if (i >= settle) {
-      r.moved = std::max(r.moved, Horizontal(rb->position(), settled));
+    if (i >= settle) r.moved = std::max(r.moved, Horizontal(rb->position(), settled));
+    if (i >= quiet) {
       r.spin = std::max(r.spin, rb->angularVelocity().Magnitude());
       r.speed = std::max(r.speed, rb->velocity().Magnitude());
     }
     if (r.asleepAt < 0 && rb->IsSleeping()) r.asleepAt = static_cast<float>(i + 1) * Time::fixedDeltaTime;
   }
   r.asleepAtEnd = rb->IsSleeping();
+  r.height = rb->position().y;
   Vector3 up = rb->rotation() * Vector3{0, 1, 0};
   r.tilt = std::acos(std::clamp(up.y, -1.0f, 1.0f)) * 57.29578f;
   return r;
@@ -132,17 +136,20 @@ struct RestCase {
   float tableYaw;
   int body;  // 0 ball, 1 box can
   Vector3 origin;
+  float restY;  // its origin at rest: the top plus the ball's radius, or the top (the can's feet)
 };
 
 TEST_F(MeshEdgeFixture, BodiesSetDownOnAGriddedTopStayWhereTheyAreAndSleep) {
   const float dining = 0.765f, coffee = 0.425f;
   const RestCase cases[] = {
-      {"ball on a grid vertex", "dining_table", {}, 0, 0, {0, dining + 0.05f, 0}},
-      {"ball on a cell's side", "dining_table", {}, 0, 0, {0.08f, dining + 0.05f, 0}},
-      {"ball on a cell's diagonal", "dining_table", {}, 0, 0, {0.08f, dining + 0.05f, 0.075f}},
-      {"ball inside a triangle", "dining_table", {}, 0, 0, {0.04f, dining + 0.05f, 0.11f}},
-      {"ball where House_1 drops it (1 cm)", "dining_table", {0.9f, 0, 0.5f}, 90, 0, {0.75f, 0.825f, 0.3f}},
-      {"box can on a grid vertex", "coffee_table", {}, 0, 1, {0, coffee, 0}},
+      {"ball on a grid vertex", "dining_table", {}, 0, 0, {0, dining + 0.05f, 0}, dining + 0.05f},
+      {"ball on a cell's side", "dining_table", {}, 0, 0, {0.08f, dining + 0.05f, 0}, dining + 0.05f},
+      {"ball on a cell's diagonal", "dining_table", {}, 0, 0, {0.08f, dining + 0.05f, 0.075f}, dining + 0.05f},
+      {"ball inside a triangle", "dining_table", {}, 0, 0, {0.04f, dining + 0.05f, 0.11f}, dining + 0.05f},
+      {"ball where House_1 drops it (1 cm)", "dining_table", {0.9f, 0, 0.5f}, 90, 0, {0.75f, 0.825f, 0.3f}, dining + 0.05f},
+      {"box can on a grid vertex", "coffee_table", {}, 0, 1, {0, coffee, 0}, coffee},
+      {"box can on a cell's side", "coffee_table", {}, 0, 1, {0.06875f, coffee, 0}, coffee},
+      {"box can where House_1 drops it (3 cm)", "coffee_table", {-1.5f, 0, 1.35f}, 0, 1, {-1.25f, 0.455f, 1.3f}, coffee},
   };
   for (const RestCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +164,7 @@ TEST_F(MeshEdgeFixture, BodiesSetDownOnAGriddedTopStayWhereTheyAreAndSleep) {
     EXPECT_LT(r.asleepAt, 3.5f);
     EXPECT_TRUE(r.asleepAtEnd);
     EXPECT_LT(r.tilt, 0.5f);
+    EXPECT_NEAR(r.height, c.restY, 0.002f);
   }
 }
 
