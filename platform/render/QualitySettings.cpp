@@ -64,10 +64,10 @@ QualityLevel& QualitySettings::Level(int index) {
   return v[std::clamp(index, 0, static_cast<int>(v.size()) - 1)];
 }
 
-int QualitySettings::softwareRendererMaxLevel = 0;
+int QualitySettings::softwareRendererMaxLevel = kSoftwareRendererMaxLevel;
 
 void QualitySettings::Reset() {
-  softwareRendererMaxLevel = 0;
+  softwareRendererMaxLevel = kSoftwareRendererMaxLevel;
   S() = State{};
   GraphicsSettings::renderPipelineAsset.reset();
 }

@@ -29,6 +29,8 @@ class QualitySettings {
   // The highest level that holds 60 frames a second on a CPU rasteriser (bench_render_frame's
   // figures under llvmpipe at 1280x720); DeviceInfo::HighestGraphicsLevel range-checks it.
   static int softwareRendererMaxLevel;
+  // Its built-in value, which Reset restores.
+  static constexpr int kSoftwareRendererMaxLevel = 0;
 };
 
 }  // namespace eng
