@@ -245,8 +245,10 @@ int main(int argc, char** argv) {
     Engine::Step(dt);
     if (windowed) Window::Swap();
     ++frame;
-    allocations.AfterFrame(frame, eng::Http::PendingCount() > 0 ||
-                                      (IH_VideoAdsManager::Instance() && IH_VideoAdsManager::Instance()->catalogueLoading()));
+    allocations.AfterFrame(frame,
+                           eng::Http::PendingCount() > 0 ||
+                               (IH_VideoAdsManager::Instance() && IH_VideoAdsManager::Instance()->catalogueLoading()),
+                           sdk::AdSandbox::Get().PendingEvents() > 0);
     if (opt.frames >= 0 && frame >= opt.frames) break;
     // In a window --seconds is real time; headless and offscreen it is game time.
     double elapsed = windowed ? std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()

@@ -1,6 +1,7 @@
 #include "platform/device/Window.h"
 
 #include <map>
+#include <string>
 
 #include <SDL.h>
 
@@ -91,6 +92,17 @@ bool Window::Open(int width, int height, const std::string& title, bool hidden) 
   if (Renderer::usesGpu()) Renderer::Shutdown();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error(std::string("Window: SDL video does not start: ") + SDL_GetError());
+    return false;
+  }
+  // With no display SDL falls back to a window nobody sees ("offscreen", "dummy") and the game
+  // would draw into it at full cost. Only when asked for by SDL_VIDEODRIVER is that a window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+      !(asked && std::string(asked) == driver)) {
+    Log::Error(std::string("Window: no display (DISPLAY and WAYLAND_DISPLAY unset or unusable); SDL offered only its \"") +
+               driver + "\" driver, which shows nothing");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

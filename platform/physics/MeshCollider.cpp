@@ -9,6 +9,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/physics/MeshEdges.h"
 #include "platform/render/MeshFilter.h"
 
 namespace eng {
@@ -28,6 +29,11 @@ struct MeshShapeData {
   std::vector<int> partFirstTriangle;  // Bullet part -> index of its first triangle in the mesh
   std::unique_ptr<btTriangleIndexVertexArray> array;
   std::unique_ptr<btBvhTriangleMeshShape> bvh;
+  // Edge angles of the flat seams, set on `bvh` (a rebuilt mesh is a new MeshShapeData).
+  std::unique_ptr<btTriangleInfoMap> edges;
+  ~MeshShapeData() {
+    if (bvh) bvh->setTriangleInfoMap(nullptr);
+  }
 };
 
 namespace {
@@ -75,6 +81,7 @@ std::shared_ptr<MeshShapeData> Acquire(const std::shared_ptr<Mesh>& mesh) {
     d->array->addIndexedMesh(m, PHY_INTEGER);
   }
   d->bvh = std::make_unique<btBvhTriangleMeshShape>(d->array.get(), true, true);
+  d->edges.reset(MeshEdges::Generate(d->bvh.get()));
   cache[mesh.get()] = d;
   return d;
 }

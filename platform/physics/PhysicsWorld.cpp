@@ -9,6 +9,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/MeshEdges.h"
 #include "platform/physics/PhysicsWorldDetail.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TouchIslands.h"
@@ -87,7 +88,9 @@ struct Dispatcher : btCollisionDispatcher {
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     // Bullet's own test first: it turns down the many pairs that sleep without reading more.
     if (!btCollisionDispatcher::needsCollision(a, b)) return false;
-    return !((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger);
+    if ((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger) return false;
+    MeshEdges::BeforePair(a, b);
+    return true;
   }
   // A sleeper that loses a touch wakes: what held it up was removed, switched off, moved away
   // or turned kinematic (Bullet would leave it hanging in the air until something hit it).
@@ -160,6 +163,7 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(pairWatch_.get());
   pairsChanged_ = true;
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  MeshEdges::Install();
   auto world = std::make_unique<World>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world->active = &activeBodies_;
   world_ = std::move(world);
@@ -169,6 +173,7 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   // The broadphase tree's shape depends on heap addresses; sorting the pairs each step by
   // proxy id makes contact order, and so the simulation, independent of them.
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+  MeshEdges::SetUp(world_->getDispatchInfo());
 }
 
 void PhysicsWorld::EnsureWorld() {
@@ -486,6 +491,7 @@ void PhysicsWorld::PlaceCollider(Collider* c) {
     flags |= kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
+    MeshEdges::Mark(o, c->IsConcave());
     o->forceActivationState(ISLAND_SLEEPING);  // woken for the steps in which it moves
     o->setWorldTransform(ColliderWorldPose(c));
     o->setInterpolationWorldTransform(o->getWorldTransform());

@@ -54,13 +54,204 @@ void WorldBounds(const Matrix4x4& m, Vector3 mn, Vector3 mx, Vector3& wmin, Vect
   wmax = c + w;
 }
 
+// Opaque, axis-aligned boxes of at least a metre both ways that a camera draws: the walls, floors
+// and ceilings rooms are built of. Smaller ones close no room and would only make the grid finer.
+bool IsWall(const FrameObject& o, uint32_t mask) {
+  static const Mesh* cube = Mesh::Primitive("Cube").get();
+  if (o.mesh != cube || !(mask & o.layerBit) || o.renderer->shadowCastingMode == ShadowCastingMode::ShadowsOnly)
+    return false;
+  for (int c = 0; c < 3; ++c) {  // each axis of the mesh along one world axis: its bounds are the box
+    const float* col = o.model.m + c * 4;
+    const float big = std::max({std::fabs(col[0]), std::fabs(col[1]), std::fabs(col[2])});
+    int along = 0;
+    for (int r = 0; r < 3; ++r) along += std::fabs(col[r]) > big * 1e-4f;
+    if (along != 1) return false;
+  }
+  Vector3 e = o.wmax - o.wmin;
+  float lo = std::min({e.x, e.y, e.z}), hi = std::max({e.x, e.y, e.z});
+  if (e.x + e.y + e.z - lo - hi < 1.0f) return false;
+  for (int s = 0; s < o.mesh->subMeshCount(); ++s)
+    if (o.renderer->MaterialFor(s)->renderMode != MaterialRenderMode::Opaque) return false;
+  return true;
+}
+
+// The inside of the room around the camera, when walls close it all round (no gap to look
+// out of): what lies outside cannot be seen, so the shadow map need not cover it. The walls'
+// faces cut space into a grid of boxes; a flood from the camera's box through the free ones
+// either reaches the grid's open border (not closed) or stays in. Kept while the walls stay.
+class RoomFinder {
+ public:
+  bool Find(const FrameData& frame, uint32_t mask, Vector3 eye, float reach, Vector3& mn, Vector3& mx) {
+    walls_.clear();
+    for (const FrameObject& o : frame.objects) {
+      if (!IsWall(o, mask)) continue;
+      const Vector3 d{std::max({o.wmin.x - eye.x, 0.0f, eye.x - o.wmax.x}),
+                      std::max({o.wmin.y - eye.y, 0.0f, eye.y - o.wmax.y}),
+                      std::max({o.wmin.z - eye.z, 0.0f, eye.z - o.wmax.z})};
+      // Grown by a millimetre: walls that meet in the scene data meet here too, whatever the
+      // last bit of their floats says.
+      const Vector3 e{kSeal, kSeal, kSeal};
+      if (d.SqrMagnitude() <= reach * reach) walls_.push_back({o.wmin - e, o.wmax + e});
+    }
+    if (walls_.size() < 6 || walls_.size() > kMaxWalls) return false;
+    if (walls_ != grid_) Rebuild();
+    if (!built_) return false;
+    const int cell = Cell(eye);
+    if (cell < 0) return false;
+    if (!reached_[cell]) Flood(cell);
+    if (!closed_) return false;
+    mn = roomMin_, mx = roomMax_;
+    return true;
+  }
+
+ private:
+  static constexpr float kSeal = 1e-3f;
+  static constexpr size_t kMaxWalls = 48;
+  static constexpr size_t kMaxCells = 1 << 17;
+  using Box = std::pair<Vector3, Vector3>;
+  std::vector<Box> walls_, grid_;
+  std::vector<float> at_[3];      // each axis's face positions, sorted
+  std::vector<uint8_t> solid_, reached_;
+  std::vector<int> todo_;
+  int n_[3] = {0, 0, 0};          // cells per axis: one more than the faces (two open ends)
+  bool built_ = false, closed_ = false;
+  Vector3 roomMin_, roomMax_;
+
+  static float Axis(Vector3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
+  int Index(int i, int j, int k) const { return (k * n_[1] + j) * n_[0] + i; }
+  // Cell i of an axis lies between faces i - 1 and i; 0 and the last are open to the outside.
+  int Cell(Vector3 p) const {
+    int c[3];
+    for (int a = 0; a < 3; ++a)
+      c[a] = static_cast<int>(std::upper_bound(at_[a].begin(), at_[a].end(), Axis(p, a)) - at_[a].begin());
+    const int i = Index(c[0], c[1], c[2]);
+    return solid_[i] ? -1 : i;  // inside a wall: no room to speak of
+  }
+
+  void Rebuild() {
+    grid_ = walls_;
+    built_ = false;
+    size_t cells = 1;
+    for (int a = 0; a < 3; ++a) {
+      at_[a].clear();
+      for (const Box& b : grid_) at_[a].push_back(Axis(b.first, a)), at_[a].push_back(Axis(b.second, a));
+      std::sort(at_[a].begin(), at_[a].end());
+      at_[a].erase(std::unique(at_[a].begin(), at_[a].end()), at_[a].end());
+      n_[a] = static_cast<int>(at_[a].size()) + 1;
+      cells *= n_[a];
+    }
+    if (cells > kMaxCells) return;
+    solid_.assign(cells, 0);
+    reached_.assign(cells, 0);
+    for (const Box& b : grid_) {
+      int lo[3], hi[3];
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = static_cast<int>(std::lower_bound(at_[a].begin(), at_[a].end(), Axis(b.first, a)) - at_[a].begin()) + 1;
+        hi[a] = static_cast<int>(std::lower_bound(at_[a].begin(), at_[a].end(), Axis(b.second, a)) - at_[a].begin());
+      }
+      for (int k = lo[2]; k <= hi[2]; ++k)
+        for (int j = lo[1]; j <= hi[1]; ++j)
+          for (int i = lo[0]; i <= hi[0]; ++i) solid_[Index(i, j, k)] = 1;
+    }
+    built_ = true;
+  }
+
+  void Flood(int start) {
+    std::fill(reached_.begin(), reached_.end(), 0);
+    closed_ = true;
+    int lo[3] = {n_[0], n_[1], n_[2]}, hi[3] = {-1, -1, -1};
+    todo_.clear();
+    todo_.push_back(start);
+    reached_[start] = 1;
+    while (!todo_.empty()) {
+      const int c = todo_.back();
+      todo_.pop_back();
+      const int ijk[3] = {c % n_[0], (c / n_[0]) % n_[1], c / (n_[0] * n_[1])};
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], ijk[a]), hi[a] = std::max(hi[a], ijk[a]);
+        if (ijk[a] == 0 || ijk[a] == n_[a] - 1) closed_ = false;
+      }
+      const int step[3] = {1, n_[0], n_[0] * n_[1]};
+      for (int a = 0; a < 3; ++a)
+        for (int d = -1; d <= 1; d += 2) {
+          const int v = ijk[a] + d;
+          if (v < 0 || v >= n_[a]) continue;
+          const int nb = c + d * step[a];
+          if (solid_[nb] || reached_[nb]) continue;
+          reached_[nb] = 1;
+          todo_.push_back(nb);
+        }
+    }
+    if (!closed_) return;
+    roomMin_ = {at_[0][lo[0] - 1], at_[1][lo[1] - 1], at_[2][lo[2] - 1]};
+    roomMax_ = {at_[0][hi[0]], at_[1][hi[1]], at_[2][hi[2]]};
+  }
+};
+
+// The part of a box (light space, `o` its corners' frame) nearest the light over the map's
+// square x0..x1, y0..y1: the least z of the box cut by that square's prism. A slab that reaches
+// far beyond the square (a ground under a house) comes close to the light only outside it.
+// The least of a linear function over two convex solids' common part lies at a corner of it:
+// a corner of the box inside the prism, where an edge of the prism enters the box, or where an
+// edge of the box crosses a side of the prism.
+float NearestOver(const Vector3 corner[8], float x0, float x1, float y0, float y1, float fallback) {
+  float best = 1e30f;
+  auto in = [&](Vector3 p, float e) { return p.x >= x0 - e && p.x <= x1 + e && p.y >= y0 - e && p.y <= y1 + e; };
+  for (int i = 0; i < 8; ++i)
+    if (in(corner[i], 0)) best = std::min(best, corner[i].z);
+  static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                   {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  const float sx[2] = {x0, x1}, sy[2] = {y0, y1};
+  for (const auto& e : edges) {
+    const Vector3 p = corner[e[0]], q = corner[e[1]];
+    for (int a = 0; a < 2; ++a)
+      for (float v : a == 0 ? sx : sy) {
+        const float pa = a == 0 ? p.x : p.y, qa = a == 0 ? q.x : q.y;
+        if ((pa - v) * (qa - v) > 0 || pa == qa) continue;
+        const float t = (v - pa) / (qa - pa);
+        const Vector3 h = p + (q - p) * t;
+        if (in(h, 1e-4f)) best = std::min(best, h.z);
+      }
+  }
+  // The prism's four edges: the box is a parallelepiped, its faces the planes of three axes.
+  // Where such a line meets it, the box's own edges or corners bound the part nearest the
+  // light unless the line enters through a face; that entry is found by clipping the line
+  // against the three pairs of faces.
+  const Vector3 o = corner[0], ax[3] = {corner[1] - o, corner[2] - o, corner[4] - o};
+  for (float x : sx)
+    for (float y : sy) {
+      float tmin = -1e30f, tmax = 1e30f;
+      bool hit = true;
+      for (int a = 0; a < 3 && hit; ++a) {
+        // Face pair a: the box's coordinate along a (the others fixed by the cross product).
+        const Vector3 n = Vector3::Cross(ax[(a + 1) % 3], ax[(a + 2) % 3]);
+        const float lo = Vector3::Dot(n, o), hi = Vector3::Dot(n, o + ax[a]);
+        const float base = n.x * x + n.y * y, slope = n.z;  // the line is (x, y, t)
+        const float a0 = std::min(lo, hi), a1 = std::max(lo, hi);
+        if (std::fabs(slope) < 1e-12f) {
+          if (base < a0 || base > a1) hit = false;
+          continue;
+        }
+        float t0 = (a0 - base) / slope, t1 = (a1 - base) / slope;
+        if (t0 > t1) std::swap(t0, t1);
+        tmin = std::max(tmin, t0), tmax = std::min(tmax, t1);
+        if (tmin > tmax) hit = false;
+      }
+      if (hit && tmin > -1e29f) best = std::min(best, tmin);
+    }
+  return best < 1e29f ? best : fallback;
+}
+
 // The sun's shadow volume for the shadowed part of `cam`'s view, and the casters in it.
 //
 // The volume is fitted so that it stays the same while the camera turns or moves a little: the
 // shadowed part of the view is the ball of the shadow distance around the camera (the same
 // whichever way it looks), its square in light space sits on a grid of an eighth of that
 // distance and is grown by half a step so it holds the ball wherever the camera is in its cell.
-// While the volume stays, the back-end may keep the map (see FrameBuilder::Build).
+// It is then shrunk to what the camera can show a shadow on: the surfaces it draws that take
+// shadows, and of those only the inside of a closed room around it. Casters between the light
+// and that reach into it. While the volume stays, the back-end may keep the map (see
+// FrameBuilder::Build).
 void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality& q, ShadowView& s) {
   s.on = false;
   s.version = 0;
@@ -77,8 +268,15 @@ void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality&
   s.resolution = std::max(16, q.shadowResolution);
   s.soft = q.softShadows && sun->shadows == LightShadows::Soft;
 
-  // Every object's bounds in light space, worked out once and used for the depth range, the
-  // room's bounds and the casters alike.
+  const float reach = std::max(0.01f, std::min(cam.farClipPlane, q.shadowDistance));
+  const Vector3 eyeWorld = cam.transform() ? cam.transform()->position() : Vector3{};
+  const uint32_t mask = static_cast<uint32_t>(static_cast<int>(cam.cullingMask));
+  thread_local RoomFinder rooms;
+  Vector3 roomMin, roomMax;
+  const bool inRoom = rooms.Find(frame, mask, eyeWorld, reach, roomMin, roomMax);
+
+  // Every object's bounds in light space, worked out once and used for the receivers' bounds
+  // and the casters alike.
   thread_local std::vector<std::pair<Vector3, Vector3>> boxes;
   boxes.resize(frame.objects.size());
   const Matrix4x4 rot = Matrix4x4::TRS({}, inv, {1, 1, 1});
@@ -86,31 +284,33 @@ void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality&
   for (size_t i = 0; i < frame.objects.size(); ++i) {
     const FrameObject& o = frame.objects[i];
     WorldBounds(rot, o.wmin, o.wmax, boxes[i].first, boxes[i].second);
-    const Vector3 &a = boxes[i].first, &b = boxes[i].second;
+    if (!o.receiveShadows || !(mask & o.layerBit) || o.renderer->shadowCastingMode == ShadowCastingMode::ShadowsOnly)
+      continue;
+    Vector3 a = boxes[i].first, b = boxes[i].second;
+    if (inRoom) {  // only what lies inside shows; a wall shows its inner face
+      const float e = 2e-3f;
+      const Vector3 mn{std::max(o.wmin.x, roomMin.x - e), std::max(o.wmin.y, roomMin.y - e),
+                       std::max(o.wmin.z, roomMin.z - e)};
+      const Vector3 mx{std::min(o.wmax.x, roomMax.x + e), std::min(o.wmax.y, roomMax.y + e),
+                       std::min(o.wmax.z, roomMax.z + e)};
+      if (mn.x > mx.x || mn.y > mx.y || mn.z > mx.z) continue;
+      WorldBounds(rot, mn, mx, a, b);
+    }
     smin = {std::min(smin.x, a.x), std::min(smin.y, a.y), std::min(smin.z, a.z)};
     smax = {std::max(smax.x, b.x), std::max(smax.y, b.y), std::max(smax.z, b.z)};
   }
 
-  const float reach = std::max(0.01f, std::min(cam.farClipPlane, q.shadowDistance));
   const float half = reach * 1.0625f + 2 * reach / s.resolution;
   const float texel = 2 * half / s.resolution;
   const float step = std::max(1.0f, std::floor(reach / 8 / texel)) * texel;  // whole texels
-  Vector3 eye = inv * (cam.transform() ? cam.transform()->position() : Vector3{});
+  Vector3 eye = inv * eyeWorld;
   Vector3 c{std::round(eye.x / step) * step, std::round(eye.y / step) * step, std::round(eye.z / step) * step};
   float x0 = c.x - half, x1 = c.x + half, y0 = c.y - half, y1 = c.y + half;
   float zmin = c.z - half, zmax = c.z + half;
-  // Casters between the light and the view still throw shadows into it.
-  for (size_t i = 0; i < frame.objects.size(); ++i) {
-    if (!frame.objects[i].castsShadows) continue;
-    const Vector3 &a = boxes[i].first, &b = boxes[i].second;
-    if (b.x < x0 || a.x > x1 || b.y < y0 || a.y > y1) continue;
-    zmin = std::min(zmin, a.z - 0.5f);
-  }
-  zmin = std::max(zmin, c.z - half - 200.0f);
-  // Rooms are much smaller than the shadowed part of the view: when everything drawn fits in
-  // less, the map covers just that (and, not moving with the camera, does not shimmer).
+  const float grid = 1.0f / 8;  // bounds on a coarse grid: small moves of props change nothing
+  // Rooms are much smaller than the shadowed part of the view: when what can take a shadow
+  // fits in less, the map covers just that (and, not moving with the camera, does not shimmer).
   if (smin.x < smax.x && smin.y < smax.y) {
-    const float grid = 1.0f / 8;  // bounds on a coarse grid: small moves of props change nothing
     x0 = std::max(x0, std::floor(smin.x / grid) * grid);
     x1 = std::min(x1, std::ceil(smax.x / grid) * grid);
     y0 = std::max(y0, std::floor(smin.y / grid) * grid);
@@ -119,6 +319,21 @@ void BuildShadow(const FrameData& frame, const Camera& cam, const RenderQuality&
     zmax = std::min(zmax, std::ceil((smax.z + 0.5f) / grid) * grid);
     zmin = std::max(zmin, std::floor((smin.z - 0.5f) / grid) * grid);
   }
+  // Casters between the light and the receivers still throw shadows onto them: the volume
+  // starts at the nearest one over the map's square.
+  float nearest = zmin;
+  for (size_t i = 0; i < frame.objects.size(); ++i) {
+    const FrameObject& o = frame.objects[i];
+    if (!o.castsShadows) continue;
+    const Vector3 &a = boxes[i].first, &b = boxes[i].second;
+    if (b.x < x0 || a.x > x1 || b.y < y0 || a.y > y1 || a.z - 0.5f >= nearest) continue;
+    Vector3 corner[8];
+    for (int k = 0; k < 8; ++k)
+      corner[k] = rot.MultiplyPoint3x4({k & 1 ? o.wmax.x : o.wmin.x, k & 2 ? o.wmax.y : o.wmin.y,
+                                        k & 4 ? o.wmax.z : o.wmin.z});
+    nearest = std::min(nearest, NearestOver(corner, x0, x1, y0, y1, nearest) - 0.5f);
+  }
+  zmin = std::max(std::floor(nearest / grid) * grid, c.z - half - 200.0f);
   if (zmax - zmin < 1e-3f) return;
   Matrix4x4 view = Matrix4x4::TRS({}, lq, {1, 1, -1}).Inverse();
   Matrix4x4 proj = Matrix4x4::Ortho(x0, x1, y0, y1, zmin, zmax);

@@ -163,6 +163,9 @@ void TextLayout::Layout(std::string_view utf8, const TextSettings& s, TextLayout
       out.truncated = true;
     }
   }
+  // One allocation at most when a kept result first meets a longer text.
+  out.glyphs.reserve(ranges[keep - 1].end - ranges[0].begin);
+  out.lines.reserve(keep);
   float blockHeight = keep > 0 ? (keep - 1) * step + ascent + descent : 0;
   float top;  // y of the block's top edge, up from the rectangle's bottom
   switch (s.alignment) {

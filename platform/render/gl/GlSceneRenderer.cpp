@@ -286,14 +286,18 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
   GlShader* shader = nullptr;
   uint32_t lastKey = ~0u;
   int lastCull = -1, lastFront = -1;
-  GLint lModel = -1, lNormal = -1, lPointCount = -1, lPointPos = -1, lPointColor = -1;
+  GLint lModel = -1, lNormal = -1, lPointPos = -1, lPointColor = -1;
   int lastLights = -1;
   const int shadowMode = haveShadow_ ? (shadowSoft_ ? 2 : 1) : 0;
   for (const DrawItem& it : items) {
     const FrameObject& o = frame.objects[it.object];
     const GlMesh* mesh = meshes_[it.object];
     if (!mesh) continue;
-    const SurfaceKey key = SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_, grade_);
+    // Only the lights that reach the object, in the view's order (each count is its own variant).
+    int lights = 0;
+    for (int i = 0; i < v.pointCount; ++i) lights += (it.pointLights >> i) & 1;
+    const SurfaceKey key =
+        SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_, grade_, lights);
     if (key.bits() != lastKey) {
       shader = surfaces_.Use(key);
       lastKey = key.bits();
@@ -303,7 +307,6 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
       if (shader) {
         lModel = shader->Loc("uModel");
         lNormal = shader->Loc("uNormalMat");
-        lPointCount = shader->Loc("uPointCount");
         lPointPos = shader->Loc("uPointPos");
         lPointColor = shader->Loc("uPointColor");
       }
@@ -345,8 +348,7 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
       glUniform1f(shader->Loc("uTanSign"), front ? -1.0f : 1.0f);
       lastFront = front;
     }
-    if (key.lit && it.pointLights != lastLights) {
-      // Only the lights that reach the object: the shader's loop stops after the last.
+    if (key.pointLights > 0 && it.pointLights != lastLights) {
       float pos[16], col[12];
       int n = 0;
       for (int i = 0; i < v.pointCount; ++i) {
@@ -357,11 +359,8 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
         col[n * 3] = p.color.r, col[n * 3 + 1] = p.color.g, col[n * 3 + 2] = p.color.b;
         ++n;
       }
-      glUniform1i(lPointCount, n);
-      if (n > 0) {
-        glUniform4fv(lPointPos, n, pos);
-        glUniform3fv(lPointColor, n, col);
-      }
+      glUniform4fv(lPointPos, n, pos);
+      glUniform3fv(lPointColor, n, col);
       lastLights = it.pointLights;
     }
     glUniformMatrix4fv(lModel, 1, GL_FALSE, o.model.m);

@@ -45,7 +45,7 @@ void main() {
 // SIMPLE_SHADING: no highlights, bumps or baked occlusion (the lightest level). SHADOW_MODE:
 // 0 none, 1 one tap, 2 four filtered taps. NORMAL_MAP, OVERLAY (a painted mask over the base),
 // CUTOUT (alpha test), LIT, FOG, TEXTURED (a main texture; without one the colour alone), GRADE
-// (the volumes' colour grade): 0 or 1.
+// (the volumes' colour grade): 0 or 1. POINT_LIGHTS: how many point lights reach the object, 0..4.
 inline constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -70,9 +70,10 @@ uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
 uniform float uShadowBias;   // depth units
-uniform int uPointCount;
-uniform vec4 uPointPos[4];   // xyz, range
-uniform vec3 uPointColor[4];
+#if POINT_LIGHTS > 0
+uniform vec4 uPointPos[POINT_LIGHTS];   // xyz, range
+uniform vec3 uPointColor[POINT_LIGHTS];
+#endif
 uniform vec3 uCamPos;
 uniform vec4 uFog;           // mode (1 linear, 2 exp, 3 exp2), density, start, end
 uniform vec3 uFogColor;
@@ -143,8 +144,10 @@ void main() {
   float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.5 : 0.0;
   vec3 specular = uSunColor * (spec * sh);
 #endif
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uPointCount) break;
+#if POINT_LIGHTS > 0
+  // A constant count: the loop unrolls with fixed indices. A uniform bound cost a whole pass
+  // of the body even with no light (a software rasteriser masks a break, it does not jump).
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
     float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
@@ -152,6 +155,7 @@ void main() {
     vec3 l = d / max(dist, 1e-4);
     light += uPointColor[i] * (max(dot(n, l), 0.0) * att * mix(1.0, ao, 0.4));
   }
+#endif
   c = albedo.rgb * light + specular;
 #endif
   c += uEmission;

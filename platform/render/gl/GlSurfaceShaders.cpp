@@ -1,12 +1,14 @@
 #include "platform/render/gl/GlSurfaceShaders.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/gl/GlShaders.h"
 
 namespace eng::gl {
 
-SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool fog, bool grade) {
+SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool fog, bool grade, int pointLights) {
   SurfaceKey k;
   k.simple = simple;
   k.lit = !m.unlit();
@@ -17,13 +19,15 @@ SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool 
   k.fog = fog;
   k.textured = m.mainTexture != nullptr;
   k.grade = grade;
+  k.pointLights = k.lit ? std::clamp(pointLights, 0, 4) : 0;
   return k;
 }
 
 uint32_t SurfaceKey::bits() const {
   return (simple ? 1u : 0u) | (static_cast<uint32_t>(shadowMode & 3) << 1) | (normalMap ? 8u : 0u) |
          (overlay ? 16u : 0u) | (cutout ? 32u : 0u) | (lit ? 64u : 0u) | (fog ? 128u : 0u) |
-         (textured ? 256u : 0u) | (grade ? 512u : 0u);
+         (textured ? 256u : 0u) | (grade ? 512u : 0u) |
+         (static_cast<uint32_t>(std::clamp(pointLights, 0, 4)) << 10);
 }
 
 std::string SurfaceKey::Defines() const {
@@ -37,6 +41,7 @@ std::string SurfaceKey::Defines() const {
   d += std::string("#define FOG ") + (fog ? "1" : "0") + "\n";
   d += std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n";
   d += std::string("#define GRADE ") + (grade ? "1" : "0") + "\n";
+  d += "#define POINT_LIGHTS " + std::to_string(std::clamp(pointLights, 0, 4)) + "\n";
   return d;
 }
 

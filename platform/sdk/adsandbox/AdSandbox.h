@@ -171,6 +171,8 @@ class AdSandbox {
   // [SECTION] SDK side (main thread)
   void Initialize(AdNet n);
   bool IsInitialized(AdNet n) const;
+  // True once the game started either network: its ads will be drawn some time.
+  bool AnyNetworkStarted() const { return nets_[0].initialising || nets_[1].initialising; }
   // Starts a load unless one is running or an ad is ready.
   void Load(AdNet n, AdFormat f, const std::string& unit);
   bool IsReady(AdNet n, AdFormat f, const std::string& unit) const;

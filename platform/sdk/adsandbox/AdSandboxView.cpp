@@ -180,7 +180,9 @@ GameObject* AdSandboxView::Root() { return V().root.Get(); }
 void AdSandboxView::Sync(const AdSandbox& s) {
   View& v = V();
   const BannerState* banner = s.VisibleBannerState();
-  bool want = banner || s.shown() || s.StatePanelOpen();
+  // Built as soon as the game starts a network (while it boots), not in the frame the first ad
+  // shows: that frame would make some 200 objects, components and strings.
+  bool want = banner || s.shown() || s.StatePanelOpen() || s.AnyNetworkStarted();
   if (!v.root) {
     if (!want || !Build()) return;
   }

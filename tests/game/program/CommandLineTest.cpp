@@ -1,6 +1,6 @@
 // The program's command line: a data folder that cannot keep saves and a screenshot that cannot
 // be written are refused before the first scene (exit code 2), and --help names every option
-// the parser takes.
+// the parser takes; without a display the run goes on headless and says why.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -68,6 +68,26 @@ TEST(CommandLine, AFolderOrPathThatCannotBeWrittenIsRefusedBeforeTheFirstScene) 
   // A good folder plays.
   Outcome ok = Program("--headless --scene House_1 --frames 5 --data-dir " + dir + "/ok");
   EXPECT_EQ(ok.code, 0) << ok.out;
+}
+
+// Without a display SDL would hand over a window nobody sees, and the game would draw into it at
+// full cost (a 1,200-frame run took 10 minutes): the run says so and goes on headless.
+TEST(CommandLine, ARunWithoutADisplayGoesOnHeadlessAndSaysWhy) {
+  std::string dir = gametest::FreshDataDir("command_line_no_display");
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(VOSTREL_BIN) +
+                    " --scene House_1 --frames 20 --promo none --data-dir " + dir + " 2>&1";
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  ASSERT_TRUE(pipe);
+  std::array<char, 4096> buf{};
+  while (fgets(buf.data(), static_cast<int>(buf.size()), pipe.get())) out += buf.data();
+  EXPECT_EQ(WEXITSTATUS(pclose(pipe.release())), 0) << out;
+  // SDL built without its fallback drivers refuses to start instead: the same outcome.
+  EXPECT_TRUE(out.find("Window: no display") != std::string::npos ||
+              out.find("Window: SDL video does not start") != std::string::npos)
+      << out;
+  EXPECT_NE(out.find("no window could be opened; running headless instead"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Renderer: GL"), std::string::npos) << "nothing is drawn: " << out;
 }
 
 TEST(CommandLine, HelpDescribesEveryOptionTheParserTakesAndListsTheScenes) {

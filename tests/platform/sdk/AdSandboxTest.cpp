@@ -322,6 +322,25 @@ TEST_F(SandboxFixture, ABannerIsDrawnOnceLoadedAndShownAndGoesWithDestroy) {
   EXPECT_EQ(GameObject::Find("AdSandboxCanvas/Banner"), nullptr);  // inactive objects are not found
 }
 
+// The drawn panel is made while the game starts its network (boot), hidden, and not in the
+// frame the first banner shows; a run that never starts a network makes none of it.
+TEST_F(SandboxFixture, TheAdPanelIsBuiltWhenTheNetworkStartsNotWhenTheFirstBannerShows) {
+  Frames(3);
+  EXPECT_EQ(AdSandboxView::Root(), nullptr);
+  StartMax();
+  GameObject* root = AdSandboxView::Root();
+  ASSERT_NE(root, nullptr);
+  Transform* strip = root->transform()->Find("Banner");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_FALSE(strip->gameObject()->activeSelf());
+  MaxSdk::CreateBanner("ban", MaxSdk::BannerPosition::TopCenter);
+  MaxSdk::ShowBanner("ban");
+  Seconds(0.6);
+  ASSERT_TRUE(AdSandbox::Get().VisibleBanner().has_value());
+  EXPECT_EQ(AdSandboxView::Root(), root);
+  EXPECT_TRUE(strip->gameObject()->activeSelf());
+}
+
 TEST_F(SandboxFixture, AFailedBannerLoadIsReportedAndDrawsNothing) {
   SandboxOptions o = Certain();
   o.levelplay.banner.fill = 0;

@@ -1,0 +1,133 @@
+// What turning seam contacts straight costs: a physics step with 24 balls and 8 capsules
+// rolling on a gridded triangle-mesh floor (4 x 4 m in 15 cm cells, the furniture models' grid),
+// with the mesh-seam correction against the same scene with the correction taken out. The two
+// sides alternate round by round (each round a fresh scene, 100 steps), same bodies, same start.
+// Reported: microseconds per step on each side (wall and thread processor time), their ratio
+// (`x_uncorrected`), contact-added callbacks per step and the processor time per callback the
+// difference works out to.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/MeshEdges.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+
+namespace {
+
+using namespace eng;
+
+constexpr int kSteps = 100;
+
+double CpuUs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+std::shared_ptr<Mesh> GridFloor(float size, int cells) {
+  auto m = std::make_shared<Mesh>();
+  m->name = "grid_floor";
+  m->submeshes.emplace_back();
+  float h = size / 2;
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i)
+      m->vertices.push_back({-h + size * static_cast<float>(i) / cells, 0, h - size * static_cast<float>(j) / cells});
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      uint32_t a = j * (cells + 1) + i, b = a + 1, c = a + cells + 2, d = a + cells + 1;
+      m->submeshes[0].insert(m->submeshes[0].end(), {a, b, c, a, c, d});
+    }
+  m->RecalculateNormals();
+  return m;
+}
+
+void BuildScene(const std::shared_ptr<Mesh>& floor) {
+  Engine::Shutdown();
+  Physics::Install();
+  Physics::ResetSettings();
+  SceneManager::CreateEmptyScene("Bench");
+  GameObject* f = GameObject::Create("Floor");
+  f->AddComponent<MeshFilter>()->mesh = floor;
+  f->AddComponent<MeshCollider>();
+  for (int i = 0; i < 32; ++i) {
+    float a = static_cast<float>(i) * 0.785f, r = 0.3f + 0.04f * static_cast<float>(i);
+    GameObject* g = GameObject::Create("Body");
+    g->transform()->SetPosition({r * std::cos(a), 0.05f, r * std::sin(a)});
+    Vector3 v{-0.3f * std::sin(a), 0, 0.3f * std::cos(a)};
+    if (i % 4 == 3) {  // a capsule lying down, rolled across its length
+      auto* c = g->AddComponent<CapsuleCollider>();
+      c->radius = 0.05f;
+      c->height = 0.3f;
+      c->direction = 0;
+      g->transform()->SetRotation(Quaternion::Euler(0, -a * 57.3f, 0));
+    } else {
+      g->AddComponent<SphereCollider>()->radius = 0.05f;
+    }
+    auto* rb = g->AddComponent<Rigidbody>();
+    rb->mass = 0.1f;
+    rb->SetVelocity(v);
+  }
+  Engine::Step(Time::fixedDeltaTime);
+}
+
+struct Side {
+  double wallUs = 0, cpuUs = 0, callbacks = 0;
+  long steps = 0;
+  void Round(const std::shared_ptr<Mesh>& floor, bool corrected) {
+    MeshEdges::SetEnabled(corrected);
+    BuildScene(floor);
+    long long calls0 = MeshEdges::Callbacks();
+    auto w0 = std::chrono::steady_clock::now();
+    double c0 = CpuUs();
+    for (int i = 0; i < kSteps; ++i) Engine::Step(Time::fixedDeltaTime);
+    cpuUs += CpuUs() - c0;
+    wallUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - w0).count();
+    callbacks += static_cast<double>(MeshEdges::Callbacks() - calls0);
+    steps += kSteps;
+  }
+};
+
+void BM_MeshContacts(benchmark::State& state) {
+  auto floor = GridFloor(4.05f, 27);
+  Side on, off;
+  long round = 0;
+  for (auto _ : state) {
+    if (++round % 2) {
+      on.Round(floor, true);
+      off.Round(floor, false);
+    } else {
+      off.Round(floor, false);
+      on.Round(floor, true);
+    }
+  }
+  MeshEdges::SetEnabled(true);
+  Engine::Shutdown();
+  auto per = [](double v, long n) { return n ? v / static_cast<double>(n) : 0.0; };
+  state.counters["us_step_corrected"] = per(on.wallUs, on.steps);
+  state.counters["us_step_uncorrected"] = per(off.wallUs, off.steps);
+  state.counters["x_uncorrected"] = off.wallUs > 0 ? on.wallUs / off.wallUs : 0;
+  state.counters["x_uncorrected_cpu"] = off.cpuUs > 0 ? on.cpuUs / off.cpuUs : 0;
+  state.counters["callbacks_step"] = per(on.callbacks, on.steps);
+  state.counters["ns_per_callback_cpu"] = on.callbacks > 0 ? (on.cpuUs - off.cpuUs) * 1e3 / on.callbacks : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_MeshContacts)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+BENCHMARK_MAIN();

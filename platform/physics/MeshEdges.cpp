@@ -1,0 +1,189 @@
+#include "platform/physics/MeshEdges.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+
+#include <atomic>
+#include <cmath>
+#include <utility>
+
+namespace eng::MeshEdges {
+namespace {
+
+// Sine of the largest angle between two triangles' planes still taken as one face (0.06 deg):
+// exported models are written in floats, so coplanar cells are not exactly so.
+constexpr btScalar kPlanar = btScalar(1e-3);
+// A contact this close to an edge that is not a flat seam (a rim, a crease, the mesh's border)
+// is that edge's: it keeps the normal the narrow phase gave it.
+constexpr btScalar kOnRealEdge = btScalar(1e-3);
+// Deeper than this a body is not resting on the face but stuck into the mesh (placed
+// overlapping it): the narrow phase's way out stands.
+constexpr btScalar kDeep = btScalar(0.01);
+
+std::atomic<long long> corrections{0}, callbacks{0};
+std::atomic<bool> enabled{true};
+
+btScalar DistanceToSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
+  btVector3 ab = b - a;
+  btScalar len2 = ab.length2();
+  btScalar t = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : btScalar(0);
+  return (p - (a + ab * t)).length();
+}
+
+bool IsMeshTriangle(const btCollisionObjectWrapper* w) {
+  return w->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+         (w->getCollisionObject()->getCollisionFlags() & btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+}
+
+const btTriangleInfoMap* InfoOf(const btCollisionObject* o) {
+  const btCollisionShape* s = o->getCollisionShape();
+  if (s->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    return static_cast<const btScaledBvhTriangleMeshShape*>(s)->getChildShape()->getTriangleInfoMap();
+  if (s->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    return static_cast<const btBvhTriangleMeshShape*>(s)->getTriangleInfoMap();
+  return nullptr;
+}
+
+// Whether the contact lies on one of the triangle's edges that is not a flat seam. `local` is
+// the contact point on the mesh in the mesh object's space, where the triangle's corners are.
+bool OnRealEdge(const btTriangleInfo& info, const btTriangleShape& tri, const btVector3& local) {
+  const btScalar angles[3] = {info.m_edgeV0V1Angle, info.m_edgeV1V2Angle, info.m_edgeV2V0Angle};
+  for (int e = 0; e < 3; ++e)
+    if (angles[e] != 0 && DistanceToSegment(local, tri.m_vertices1[e], tri.m_vertices1[(e + 1) % 3]) < kOnRealEdge)
+      return true;
+  return false;
+}
+
+// Spheres and capsules: the shapes that roll or slide along a seam. Boxes and hulls touch a
+// gridded face in several points whose normals tilt by a thousandth at most; turning those
+// straight made a light box on a grid settle later, not sooner (House_1's can: 8 s against 5).
+bool IsRound(const btCollisionObjectWrapper* w) {
+  int type = w->getCollisionShape()->getShapeType();
+  return type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+// A sphere's or capsule's point deepest along -n: the ball's point right under its centre, not
+// the one that faced the seam (pushed up there, a ball would be turned away from the seam, just
+// as the seam's own normal pushed it).
+void RoundSupport(const btCollisionObjectWrapper* w, const btVector3& n, const btVector3& near, btVector3& out) {
+  const btCollisionShape* s = w->getCollisionShape();
+  const btTransform& t = w->getWorldTransform();
+  if (s->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    out = t.getOrigin() - n * static_cast<const btSphereShape*>(s)->getRadius();
+    return;
+  }
+  const auto* c = static_cast<const btCapsuleShape*>(s);
+  btVector3 axis = t.getBasis().getColumn(c->getUpAxis());
+  btVector3 a = t.getOrigin() - axis * c->getHalfHeight(), b = t.getOrigin() + axis * c->getHalfHeight();
+  btScalar along = axis.dot(n);
+  btVector3 core;
+  if (btFabs(along) > btScalar(1e-3)) {
+    core = along > 0 ? a : b;
+  } else {  // lying along the face: any point of its core is as deep; keep the one found
+    btScalar k = btClamped((near - a).dot(axis), btScalar(0), 2 * c->getHalfHeight());
+    core = a + axis * k;
+  }
+  out = core - n * c->getRadius();
+}
+
+// `cp` as Bullet keeps it with the mesh as its second object (the side the utility corrects).
+void Correct(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh, const btCollisionObjectWrapper* other, int part,
+             int index) {
+  if (!IsRound(other) || cp.m_distance1 < -kDeep) return;
+  const auto& tri = *static_cast<const btTriangleShape*>(mesh->getCollisionShape());
+  const btTransform& mt = mesh->getWorldTransform();
+  const btTriangleInfoMap* map = InfoOf(mesh->getCollisionObject());
+  if (!map) return;
+  // Keyed as the utility keys it: part above the triangle's index.
+  const btTriangleInfo* info = map->find(btHashInt((part << (31 - MAX_NUM_PARTS_IN_BITS)) | index));
+  if (!info) return;
+  if (OnRealEdge(*info, tri, cp.m_localPointB)) return;
+  btVector3 before = cp.m_normalWorldOnB;
+  // One-sided: only a body in front of the face (by its winding) is turned to its normal.
+  btAdjustInternalEdgeContacts(cp, mesh, other, part, index);
+  if (cp.m_normalWorldOnB == before) return;
+  corrections.fetch_add(1, std::memory_order_relaxed);
+  btVector3 onA;
+  RoundSupport(other, cp.m_normalWorldOnB, cp.m_positionWorldOnA, onA);
+  // Its depth below the face's plane, and the point on the face under it.
+  cp.m_distance1 = (onA - mt * tri.m_vertices1[0]).dot(cp.m_normalWorldOnB);
+  cp.m_positionWorldOnA = onA;
+  cp.m_positionWorldOnB = onA - cp.m_normalWorldOnB * cp.m_distance1;
+  cp.m_localPointA = other->getCollisionObject()->getWorldTransform().invXform(onA);
+  cp.m_localPointB = mesh->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
+}
+
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                    const btCollisionObjectWrapper* w1, int part1, int index1) {
+  callbacks.fetch_add(1, std::memory_order_relaxed);
+  if (IsMeshTriangle(w1)) {
+    Correct(cp, w1, w0, part1, index1);
+  } else if (IsMeshTriangle(w0)) {
+    // The mesh is the manifold's first object: turn the point round, correct it, turn it back.
+    std::swap(cp.m_localPointA, cp.m_localPointB);
+    std::swap(cp.m_positionWorldOnA, cp.m_positionWorldOnB);
+    cp.m_normalWorldOnB = -cp.m_normalWorldOnB;
+    Correct(cp, w0, w1, part0, index0);
+    cp.m_normalWorldOnB = -cp.m_normalWorldOnB;
+    std::swap(cp.m_localPointA, cp.m_localPointB);
+    std::swap(cp.m_positionWorldOnA, cp.m_positionWorldOnB);
+  }
+  return false;  // Bullet ignores the answer
+}
+
+void GiveFaces(btCollisionShape* s) {
+  if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    auto* box = static_cast<btBoxShape*>(s);
+    if (!box->getConvexPolyhedron()) box->initializePolyhedralFeatures();
+  } else if (s->isCompound()) {
+    auto* c = static_cast<btCompoundShape*>(s);
+    for (int i = 0; i < c->getNumChildShapes(); ++i) GiveFaces(c->getChildShape(i));
+  }
+}
+
+}  // namespace
+
+void BeforePair(const btCollisionObject* a, const btCollisionObject* b) {
+  constexpr int kMark = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (!((a->getCollisionFlags() | b->getCollisionFlags()) & kMark)) return;
+  const btCollisionObject* other = a->getCollisionFlags() & kMark ? b : a;
+  GiveFaces(const_cast<btCollisionShape*>(other->getCollisionShape()));
+}
+
+void SetUp(btDispatcherInfo& info) { info.m_enableSatConvex = true; }
+
+btTriangleInfoMap* Generate(btBvhTriangleMeshShape* shape) {
+  auto* map = new btTriangleInfoMap();
+  map->m_planarEpsilon = kPlanar;
+  btGenerateInternalEdgeInfo(shape, map);
+  // Keep only the flat seams: every other edge is left to the narrow phase as it was.
+  for (int i = 0; i < map->size(); ++i) {
+    btTriangleInfo* t = map->getAtIndex(i);
+    for (btScalar* a : {&t->m_edgeV0V1Angle, &t->m_edgeV1V2Angle, &t->m_edgeV2V0Angle}) *a = *a == 0 ? 0 : SIMD_2_PI;
+    t->m_flags = 0;
+  }
+  shape->setTriangleInfoMap(map);
+  return map;
+}
+
+void Mark(btCollisionObject* object, bool triangleMesh) {
+  int flags = object->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (triangleMesh) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  object->setCollisionFlags(flags);
+}
+
+void Install() { gContactAddedCallback = enabled ? &OnContactAdded : nullptr; }
+
+void SetEnabled(bool on) {
+  enabled = on;
+  Install();
+}
+
+long long Callbacks() { return callbacks.load(std::memory_order_relaxed); }
+long long Corrections() { return corrections.load(std::memory_order_relaxed); }
+
+}  // namespace eng::MeshEdges
