@@ -139,6 +139,43 @@ TEST_F(TriggerRoundsFixture, ALayerWrittenInsideACallbackTakesEffectInTheNextSte
   EXPECT_EQ(log.back(), "Enter:Volume:Item");
 }
 
+// A mesh collider's mesh changes without any field of the collider being written: its filter's
+// mesh is replaced, the mesh is edited, `sharedMesh` is set or cleared. Each takes effect in the
+// next step (seen by a ray straight down onto it).
+TEST_F(TriggerRoundsFixture, EveryWayOfChangingAMeshCollidersMeshTakesEffectInTheNextStep) {
+  GameObject* g = GameObject::Create("Prop");
+  auto* filter = g->AddComponent<MeshFilter>();
+  filter->mesh = Mesh::Primitive("Plane");
+  auto* collider = g->AddComponent<MeshCollider>();
+  auto cube = std::make_shared<Mesh>(*Mesh::Primitive("Cube"));
+  auto topY = [] {
+    RaycastHit hit;
+    if (!Physics::Raycast(Ray({0.1f, 5, 0.1f}, {0, -1, 0}), hit, 10)) return -100.0f;
+    return hit.point.y;
+  };
+  Steps(1);
+  EXPECT_NEAR(topY(), 0, 1e-3);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    float top;
+  };
+  const Case cases[] = {
+      {"the filter's mesh replaced", [&] { filter->mesh = cube; }, 0.5f},
+      {"the mesh edited in place", [&] {
+         for (auto& v : cube->vertices) v.y += 1;
+         ++cube->version;
+       }, 1.5f},
+      {"sharedMesh set", [&] { collider->sharedMesh = Mesh::Primitive("Plane"); }, 0},
+      {"sharedMesh cleared (the filter's again)", [&] { collider->sharedMesh = nullptr; }, 1.5f},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    Steps(1);
+    EXPECT_NEAR(topY(), c.top, 1e-3) << c.what;
+  }
+}
+
 // Inside a callback the other side is destroyed at once (its object or just its collider): the
 // second side of that delivery and the rest of the step must not use it, and the visit ends
 // with one Exit to the side that is left.
