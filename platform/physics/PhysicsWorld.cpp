@@ -87,7 +87,6 @@ struct Dispatcher : btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     if ((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger) return false;
-    MeshEdges::BeforePair(a, b);
     return btCollisionDispatcher::needsCollision(a, b);
   }
   // A sleeper that loses a touch wakes: what held it up was removed, switched off, moved away
@@ -171,7 +170,6 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   // The broadphase tree's shape depends on heap addresses; sorting the pairs each step by
   // proxy id makes contact order, and so the simulation, independent of them.
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
-  MeshEdges::SetUp(world_->getDispatchInfo());
 }
 
 void PhysicsWorld::EnsureWorld() {
