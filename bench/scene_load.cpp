@@ -12,7 +12,14 @@
 
 #include <time.h>
 
+#include <cstdlib>  // defines __GLIBC__ on glibc
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <string>
 
 #include <simdjson.h>
@@ -95,6 +102,15 @@ double CpuNow() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Bytes of the C heap in use (0 where the C library cannot say).
+size_t HeapInUse() {
+#if defined(__GLIBC__)
+  return mallinfo2().uordblks;
+#else
+  return 0;
+#endif
 }
 
 struct Clock {
@@ -227,6 +243,87 @@ void BM_DestroyChildrenOneByOne(benchmark::State& state) {
   state.counters["whole_us_per_child"] = whole.wall * k;
   state.counters["x_whole"] = whole.wall > 0 ? oneByOne.wall / whole.wall : 0;
 }
+// Unload per object at 10,000 objects against 1,000, in the same rounds: each round unloads one
+// 10,000-object scene and ten 1,000-object scenes (the same objects in all, the side that goes
+// first alternating), each after its own load and two frames, and the figures are medians over
+// rounds.
+// With arg 1 ("cold") the last-level cache is first overwritten before every timed unload, so
+// both sizes start with none of the scene cached, as after a played level; with arg 0 ("hot")
+// the unload follows its load directly, where the small scene is still in the core's own cache
+// and the large one cannot be. Goal: `x_10k_vs_1k` within 1.5.
+void BM_UnloadScaling(benchmark::State& state) {
+  const bool cold = state.range(0) != 0;
+  constexpr int kSmall = 1000, kLarge = 10000, kSmallPerRound = kLarge / kSmall;
+  const std::string textSmall = MakeSceneText(kSmall / kGroups - 1);
+  const std::string textLarge = MakeSceneText(kLarge / kGroups - 1);
+  std::vector<unsigned char> evict(cold ? 96u << 20 : 0);  // three times the last-level cache
+  unsigned sink = 0;
+  eng::Engine::Shutdown();
+  auto load = [&](const std::string& text) {
+    eng::Scene* scene = eng::SceneManager::CreateEmptyScene("Bench");
+    eng::data::JsonDocument doc;
+    std::string err;
+    doc.Parse(text, err);
+    eng::data::SceneBuilder b(eng::AssetDatabase::Main());
+    b.AddScene(doc.root(), "assets/scenes/Bench.json", *scene);
+    b.Finish();
+    b.Resume();
+    // A few frames, as a played level has had: every component started, and off the tick
+    // lists of the hooks it does not override.
+    for (int f = 0; f < 2; ++f) eng::Engine::Step(1.0 / 60);
+    size_t objects = 0;
+    for (auto* r : scene->GetRootGameObjects()) objects += 1 + r->children().size();
+    return objects;
+  };
+  double heapBytes = 0;  // held by the last 10,000-object scene
+  auto unload = [&](const std::string& text, size_t expect, Span& out) {
+    const size_t heap0 = HeapInUse();
+    if (load(text) != expect) state.SkipWithError("wrong object count");
+    if (expect == kLarge) heapBytes = static_cast<double>(HeapInUse() - heap0);
+    if (cold) {
+      for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<unsigned char>(evict[i] + 1);
+      for (size_t i = 0; i < evict.size(); i += 4096) sink += evict[i];
+    }
+    Clock a = Clock::Now();
+    eng::Engine::Shutdown();
+    Clock b = Clock::Now();
+    out.Add(a, b);
+  };
+  std::vector<double> small, large, smallCpu, largeCpu, ratio;
+  bool smallFirst = true;
+  for (auto _ : state) {
+    Span s, l;
+    auto runSmall = [&] {
+      for (int k = 0; k < kSmallPerRound; ++k) unload(textSmall, kSmall, s);
+    };
+    if (smallFirst) runSmall();
+    unload(textLarge, kLarge, l);
+    if (!smallFirst) runSmall();
+    smallFirst = !smallFirst;
+    small.push_back(s.wall * 1e6 / kLarge);  // both sides unloaded kLarge objects this round
+    large.push_back(l.wall * 1e6 / kLarge);
+    smallCpu.push_back(s.cpu * 1e6 / kLarge);
+    largeCpu.push_back(l.cpu * 1e6 / kLarge);
+    ratio.push_back(s.wall > 0 ? l.wall / s.wall : 0);
+  }
+  benchmark::DoNotOptimize(sink);
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  state.counters["cold"] = cold ? 1 : 0;
+  state.counters["rounds"] = static_cast<double>(ratio.size());
+  state.counters["unload_us_per_object_1k"] = median(small);
+  state.counters["unload_us_per_object_10k"] = median(large);
+  state.counters["unload_cpu_us_per_object_1k"] = median(smallCpu);
+  state.counters["unload_cpu_us_per_object_10k"] = median(largeCpu);
+  state.counters["heap_bytes_per_object"] = heapBytes / kLarge;
+  state.counters["x_10k_vs_1k"] = median(ratio);
+  state.counters["x_10k_vs_1k_cpu"] = median(smallCpu) > 0 ? median(largeCpu) / median(smallCpu) : 0;
+}
+BENCHMARK(BM_UnloadScaling)->ArgName("cold")->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_DestroyChildrenOneByOne)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LoadSceneVsParse)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@ Component::OpInvoker g_invoker = nullptr;
 
 Component::~Component() {
   Engine::Unregister(this);
-  Routines::StopAll(this);
+  if (startedRoutines_) Routines::StopAll(this);
 }
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
@@ -44,6 +44,7 @@ RoutineHandle Component::StartRoutine(Routine r) {
     // Like the engine's own: a routine cannot start on an inactive object.
     return {};
   }
+  startedRoutines_ = true;
   return Routines::Start(this, std::move(r));
 }
 

@@ -96,6 +96,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool destroyed_ = false;      // teardown began: OnDestroy runs at most once
+  bool startedRoutines_ = false;  // StartRoutine was called: teardown must stop its routines
   bool wantsUpdate_ = true;
   bool wantsLateUpdate_ = true;
   bool wantsFixedUpdate_ = true;

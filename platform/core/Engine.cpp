@@ -73,6 +73,7 @@ struct DelayedDestroy {
 
 struct State {
   TickList update, late, fixed;
+  int teardowns = 0;  // see Engine::BeginTeardown
   std::vector<Ref<Component>> startQueue;
   HookList hooks[5];
   std::vector<std::function<void()>> shutdownHooks;
@@ -147,7 +148,9 @@ void RemoveFrom(TickList& list, Component* c, int Component::*slot) {
     ++list.holes;
   }
   c->*slot = -1;
-  if (list.holes * 2 > list.items.size()) list.Compact(slot);
+  // While objects are torn down the list closes up once at the end: compacting at every half
+  // would rewrite the slot of every component still listed, most of them about to go too.
+  if (St().teardowns == 0 && list.holes * 2 > list.items.size()) list.Compact(slot);
 }
 
 void RunInvokes() {
@@ -218,6 +221,16 @@ void Engine::Unregister(Component* c) {
   RemoveFrom(s.update, c, &Component::updateSlot_);
   RemoveFrom(s.late, c, &Component::lateSlot_);
   RemoveFrom(s.fixed, c, &Component::fixedSlot_);
+}
+
+void Engine::BeginTeardown() { ++St().teardowns; }
+
+void Engine::EndTeardown() {
+  State& s = St();
+  if (s.teardowns > 0 && --s.teardowns > 0) return;
+  s.update.Compact(&Component::updateSlot_);
+  s.late.Compact(&Component::lateSlot_);
+  s.fixed.Compact(&Component::fixedSlot_);
 }
 
 void Engine::QueueStart(Component* c) {

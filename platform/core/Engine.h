@@ -69,6 +69,10 @@ class Engine {
   // started).
   static void Register(Component* c);
   static void Unregister(Component* c);
+  // Internal: brackets the teardown of many objects at once (a scene, a destroy queue); the
+  // component lists close up their holes once, at the outermost end, instead of as they go.
+  static void BeginTeardown();
+  static void EndTeardown();
   // Takes a component off the lists of the hooks it does not override (from the base hooks).
   static void DropUnwantedTicks(Component* c);
   static void QueueStart(Component* c);

@@ -163,7 +163,7 @@ void GameObject::RemoveComponentNow(Component* c) {
   c->destroyed_ = true;
   c->destroying_ = true;
   if (c->enabledCalled_) DisableComponent(c);
-  Routines::StopAll(c);
+  if (c->startedRoutines_) Routines::StopAll(c);
   if (c->awoken_) c->OnDestroy();
   for (size_t i = 0; i < components_.size(); ++i)
     if (components_[i].get() == c) {
@@ -217,7 +217,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
         components_, [&] { return self && !activeInHierarchy_; },
         [&](Component* c) {
           DisableComponent(c);
-          Routines::StopAll(c);
+          if (c->startedRoutines_) Routines::StopAll(c);
           return static_cast<bool>(self);
         });
     if (!alive) return;
@@ -302,7 +302,7 @@ void GameObject::DestroyTree() {
     if (i >= components_.size()) continue;
     Component* c = components_[i].get();
     DisableComponent(c);
-    Routines::StopAll(c);
+    if (c->startedRoutines_) Routines::StopAll(c);
   }
   for (size_t i = components_.size(); i-- > 0;) {
     if (i >= components_.size()) continue;
@@ -329,7 +329,9 @@ void GameObject::Destroy(Component* c) {
 
 void GameObject::DestroyImmediate(GameObject* go) {
   if (!go || !go->HandleValid() || go->tearingDown_) return;
+  Engine::BeginTeardown();
   go->DestroyTree();
+  Engine::EndTeardown();
   // Out of the hierarchy at once; freed at the end of the frame so that a callback still on
   // the stack of one of its components returns into live memory.
   std::unique_ptr<GameObject> owned = go->Detach();
@@ -338,12 +340,14 @@ void GameObject::DestroyImmediate(GameObject* go) {
 
 void GameObject::DestroyQueued(const std::vector<Ref<GameObject>>& queue) {
   std::vector<GameObject*> torn;
+  Engine::BeginTeardown();
   for (auto& r : queue) {
     GameObject* go = r.Get();
     if (!go || go->tearingDown_) continue;
     go->DestroyTree();  // its hooks, as DestroyImmediate runs them
     torn.push_back(go);
   }
+  Engine::EndTeardown();
   if (torn.empty()) return;
   // Until the batch ends the torn objects stay listed (as a scene's roots do while it unloads);
   // the memory of all of them lives until the end of the frame.

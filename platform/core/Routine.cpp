@@ -203,6 +203,7 @@ void Routines::Stop(RoutineHandle handle) {
 
 void Routines::StopAll(const Component* owner) {
   Scheduler& s = S();
+  if (s.liveCount == 0) return;  // the slots of ended routines stay: nothing to scan for
   for (uint32_t i = 1; i < s.slots.size(); ++i) {
     Entry& e = s.slots[i];
     if (!e.live || e.h.promise().owner != owner) continue;

@@ -17,6 +17,7 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 void Scene::DestroyAll() {
+  Engine::BeginTeardown();
   // Teardown hooks may destroy roots (leaving the list) or create new ones: walk a snapshot,
   // and again for roots that appeared meanwhile.
   for (int pass = 0; pass < 4; ++pass) {
@@ -30,6 +31,7 @@ void Scene::DestroyAll() {
   auto roots = std::move(roots_);
   roots_.clear();
   for (auto& r : roots) Engine::Bury(std::move(r));
+  Engine::EndTeardown();
 }
 
 }  // namespace eng
