@@ -89,7 +89,6 @@ struct Dispatcher : btCollisionDispatcher {
     // Bullet's own test first: it turns down the many pairs that sleep without reading more.
     if (!btCollisionDispatcher::needsCollision(a, b)) return false;
     if ((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger) return false;
-    MeshEdges::BeforePair(a, b);
     return true;
   }
   // A sleeper that loses a touch wakes: what held it up was removed, switched off, moved away
@@ -173,7 +172,6 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   // The broadphase tree's shape depends on heap addresses; sorting the pairs each step by
   // proxy id makes contact order, and so the simulation, independent of them.
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
-  MeshEdges::SetUp(world_->getDispatchInfo());
 }
 
 void PhysicsWorld::EnsureWorld() {
