@@ -1,10 +1,13 @@
-// What turning seam contacts straight costs: a physics step with 24 balls and 8 capsules
-// rolling on a gridded triangle-mesh floor (4 x 4 m in 15 cm cells, the furniture models' grid),
-// with the mesh-seam correction against the same scene with the correction taken out. The two
-// sides alternate round by round (each round a fresh scene, 100 steps), same bodies, same start.
-// Reported: microseconds per step on each side (wall and thread processor time), their ratio
-// (`x_uncorrected`), contact-added callbacks per step and the processor time per callback the
-// difference works out to.
+// What the mesh handling costs on a gridded triangle-mesh floor (4 x 4 m in 15 cm cells, the
+// furniture models' grid), against the same scene with it taken out:
+// - BM_MeshContacts: 24 balls and 8 capsules rolling (the seam correction, a contact-added
+//   callback per contact point);
+// - BM_BoxesOnMesh: 32 boxes dropped 5 cm and settling (the callback runs for their points
+//   too and leaves them as they are: what that costs).
+// The two sides alternate round by round (each round a fresh scene, 100 steps), same bodies,
+// same start. Reported: microseconds per step on each side (wall and thread processor time),
+// their ratio (`x_uncorrected`), contact-added callbacks per step and the processor time per
+// callback the difference works out to.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -18,6 +21,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/MeshEdges.h"
@@ -56,7 +60,7 @@ std::shared_ptr<Mesh> GridFloor(float size, int cells) {
   return m;
 }
 
-void BuildScene(const std::shared_ptr<Mesh>& floor) {
+void BuildScene(const std::shared_ptr<Mesh>& floor, bool boxes) {
   Engine::Shutdown();
   Physics::Install();
   Physics::ResetSettings();
@@ -64,7 +68,14 @@ void BuildScene(const std::shared_ptr<Mesh>& floor) {
   GameObject* f = GameObject::Create("Floor");
   f->AddComponent<MeshFilter>()->mesh = floor;
   f->AddComponent<MeshCollider>();
-  for (int i = 0; i < 32; ++i) {
+  for (int i = 0; i < 32 && boxes; ++i) {
+    GameObject* g = GameObject::Create("Box");
+    g->transform()->SetPosition({-1.2f + 0.4f * static_cast<float>(i % 8), 0.15f, -0.6f + 0.4f * static_cast<float>(i / 8)});
+    g->transform()->SetRotation(Quaternion::Euler(0, 7.0f * static_cast<float>(i), 0));
+    g->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    g->AddComponent<Rigidbody>()->mass = 1;
+  }
+  for (int i = 0; i < 32 && !boxes; ++i) {
     float a = static_cast<float>(i) * 0.785f, r = 0.3f + 0.04f * static_cast<float>(i);
     GameObject* g = GameObject::Create("Body");
     g->transform()->SetPosition({r * std::cos(a), 0.05f, r * std::sin(a)});
@@ -88,9 +99,9 @@ void BuildScene(const std::shared_ptr<Mesh>& floor) {
 struct Side {
   double wallUs = 0, cpuUs = 0, callbacks = 0;
   long steps = 0;
-  void Round(const std::shared_ptr<Mesh>& floor, bool corrected) {
+  void Round(const std::shared_ptr<Mesh>& floor, bool corrected, bool boxes) {
     MeshEdges::SetEnabled(corrected);
-    BuildScene(floor);
+    BuildScene(floor, boxes);
     long long calls0 = MeshEdges::Callbacks();
     auto w0 = std::chrono::steady_clock::now();
     double c0 = CpuUs();
@@ -102,17 +113,17 @@ struct Side {
   }
 };
 
-void BM_MeshContacts(benchmark::State& state) {
+void Run(benchmark::State& state, bool boxes) {
   auto floor = GridFloor(4.05f, 27);
   Side on, off;
   long round = 0;
   for (auto _ : state) {
     if (++round % 2) {
-      on.Round(floor, true);
-      off.Round(floor, false);
+      on.Round(floor, true, boxes);
+      off.Round(floor, false, boxes);
     } else {
-      off.Round(floor, false);
-      on.Round(floor, true);
+      off.Round(floor, false, boxes);
+      on.Round(floor, true, boxes);
     }
   }
   MeshEdges::SetEnabled(true);
@@ -123,11 +134,15 @@ void BM_MeshContacts(benchmark::State& state) {
   state.counters["x_uncorrected"] = off.wallUs > 0 ? on.wallUs / off.wallUs : 0;
   state.counters["x_uncorrected_cpu"] = off.cpuUs > 0 ? on.cpuUs / off.cpuUs : 0;
   state.counters["callbacks_step"] = per(on.callbacks, on.steps);
-  state.counters["ns_per_callback_cpu"] = on.callbacks > 0 ? (on.cpuUs - off.cpuUs) * 1e3 / on.callbacks : 0;
+  if (!boxes) state.counters["ns_per_callback_cpu"] = on.callbacks > 0 ? (on.cpuUs - off.cpuUs) * 1e3 / on.callbacks : 0;
 }
+
+void BM_MeshContacts(benchmark::State& state) { Run(state, false); }
+void BM_BoxesOnMesh(benchmark::State& state) { Run(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_MeshContacts)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BoxesOnMesh)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 BENCHMARK_MAIN();

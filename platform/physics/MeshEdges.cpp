@@ -58,9 +58,10 @@ bool OnRealEdge(const btTriangleInfo& info, const btTriangleShape& tri, const bt
   return false;
 }
 
-// Spheres and capsules: the shapes that roll or slide along a seam. Boxes and hulls touch a
-// gridded face in several points whose normals tilt by a thousandth at most; turning those
-// straight made a light box on a grid settle later, not sooner (House_1's can: 8 s against 5).
+// Spheres and capsules: the shapes that roll or slide along a seam. A box or hull on a gridded
+// face gets one point per triangle and step, with normals tilted by a thousandth at most;
+// turning those straight made a light box settle later, not sooner (House_1's can: 8 s
+// against 5).
 bool IsRound(const btCollisionObjectWrapper* w) {
   int type = w->getCollisionShape()->getShapeType();
   return type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
@@ -135,26 +136,7 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
   return false;  // Bullet ignores the answer
 }
 
-void GiveFaces(btCollisionShape* s) {
-  if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-    auto* box = static_cast<btBoxShape*>(s);
-    if (!box->getConvexPolyhedron()) box->initializePolyhedralFeatures();
-  } else if (s->isCompound()) {
-    auto* c = static_cast<btCompoundShape*>(s);
-    for (int i = 0; i < c->getNumChildShapes(); ++i) GiveFaces(c->getChildShape(i));
-  }
-}
-
 }  // namespace
-
-void BeforePair(const btCollisionObject* a, const btCollisionObject* b) {
-  constexpr int kMark = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-  if (!((a->getCollisionFlags() | b->getCollisionFlags()) & kMark)) return;
-  const btCollisionObject* other = a->getCollisionFlags() & kMark ? b : a;
-  GiveFaces(const_cast<btCollisionShape*>(other->getCollisionShape()));
-}
-
-void SetUp(btDispatcherInfo& info) { info.m_enableSatConvex = true; }
 
 btTriangleInfoMap* Generate(btBvhTriangleMeshShape* shape) {
   auto* map = new btTriangleInfoMap();

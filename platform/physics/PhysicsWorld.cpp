@@ -86,9 +86,10 @@ struct PairWatch : btOverlappingPairCallback {
 struct Dispatcher : btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    // Bullet's own test first: it turns down the many pairs that sleep without reading more.
+    if (!btCollisionDispatcher::needsCollision(a, b)) return false;
     if ((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger) return false;
-    MeshEdges::BeforePair(a, b);
-    return btCollisionDispatcher::needsCollision(a, b);
+    return true;
   }
   // A sleeper that loses a touch wakes: what held it up was removed, switched off, moved away
   // or turned kinematic (Bullet would leave it hanging in the air until something hit it).
@@ -171,7 +172,6 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   // The broadphase tree's shape depends on heap addresses; sorting the pairs each step by
   // proxy id makes contact order, and so the simulation, independent of them.
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
-  MeshEdges::SetUp(world_->getDispatchInfo());
 }
 
 void PhysicsWorld::EnsureWorld() {
@@ -787,7 +787,7 @@ void PhysicsWorld::Watch(Transform* t, Rigidbody* b, Collider* c) {
     w = &watches_.back();
     w->transform = t;
     w->object = t->gameObject();
-    w->layer = w->object ? w->object->layer : 0;
+    w->layer = w->object ? static_cast<int>(w->object->layer) : 0;
     t->SetWatch(reinterpret_cast<void*>(static_cast<uintptr_t>(watches_.size())));
   }
   if (b) {
@@ -870,8 +870,11 @@ void PhysicsWorld::SyncAllFields() {
 }
 
 void PhysicsWorld::SyncLayers() {
+  // Only after some object's layer was written (the watches' layers are current otherwise).
+  if (layerWrites_ == LayerField::writes()) return;
+  layerWrites_ = LayerField::writes();
   for (TransformWatch& w : watches_) {
-    const int raw = w.object ? w.object->layer : 0;
+    const int raw = w.object ? static_cast<int>(w.object->layer) : 0;
     if (raw == w.layer) continue;
     w.layer = raw;
     for (Rigidbody* b : w.bodies) {

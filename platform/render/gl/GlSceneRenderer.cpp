@@ -159,7 +159,10 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
                                    GlResources& res, GlUiRenderer& ui, FrameStats& st) {
   Camera::SetCurrent(v.camera);
   simple_ = q.simpleShading;
-  fog_ = RenderSettings::fog;
+  fog_ = !RenderSettings::fog ? 0
+         : RenderSettings::fogMode == FogMode::Linear      ? 1
+         : RenderSettings::fogMode == FogMode::Exponential ? 2
+                                                           : 3;
   grade_ = !frame.grade.identity();
   ShadowPass(frame, v.shadow, st);
 
@@ -212,7 +215,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   }
   fc.ambient = RenderSettings::ambientLight;
   if (RenderSettings::fog) {
-    fc.fog[0] = RenderSettings::fogMode == FogMode::Linear ? 1.f : RenderSettings::fogMode == FogMode::Exponential ? 2.f : 3.f;
+    fc.fog[0] = static_cast<float>(fog_);
     fc.fog[1] = RenderSettings::fogDensity;
     fc.fog[2] = RenderSettings::fogStartDistance;
     fc.fog[3] = RenderSettings::fogEndDistance;

@@ -45,7 +45,8 @@ class GlSceneRenderer {
 
   GlSurfaceShaders surfaces_;
   GlShader depth_, outline_, sky_, skyGraded_;
-  bool simple_ = false, fog_ = false, grade_ = false;  // this camera pass's shading
+  bool simple_ = false, grade_ = false;  // this camera pass's shading
+  int fog_ = 0;                         // SurfaceKey::fog
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowRes_ = 0;

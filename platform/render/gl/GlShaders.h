@@ -30,7 +30,11 @@ void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
-  vTangent = vec4(mat3(uModel) * aTangent.xyz, aTangent.w * uTanSign);
+  // Unit length here (a scaled object's tangent is not), so the pixels need not normalize it;
+  // a mesh without tangents keeps zero.
+  vec3 tw = mat3(uModel) * aTangent.xyz;
+  float tl = dot(tw, tw);
+  vTangent = vec4(tw * (tl > 1e-16 ? inversesqrt(tl) : 0.0), aTangent.w * uTanSign);
   vAo = dot(aVertexColor.rgb, vec3(0.3333));
   vUv = aUv * uUvST.xy + uUvST.zw;
   vUv0 = aUv;
@@ -44,8 +48,9 @@ void main() {
 // discard loses the early depth test, so what a surface does not use is left out, not skipped.
 // SIMPLE_SHADING: no highlights, bumps or baked occlusion (the lightest level). SHADOW_MODE:
 // 0 none, 1 one tap, 2 four filtered taps. NORMAL_MAP, OVERLAY (a painted mask over the base),
-// CUTOUT (alpha test), LIT, FOG, TEXTURED (a main texture; without one the colour alone), GRADE
+// CUTOUT (alpha test), LIT, TEXTURED (a main texture; without one the colour alone), GRADE
 // (the volumes' colour grade): 0 or 1. POINT_LIGHTS: how many point lights reach the object, 0..4.
+// FOG: 0 none, 1 linear, 2 exponential, 3 exponential squared.
 inline constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -107,6 +112,8 @@ void main() {
   albedo.rgb = mix(albedo.rgb, o.rgb, o.a);
 #endif
   vec3 c = albedo.rgb;
+  vec3 toCam = uCamPos - vWorld;
+  float camDist = length(toCam);  // for the highlight and the fog; dropped by the compiler when unused
 #if LIT
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
@@ -116,14 +123,13 @@ void main() {
 #else
   float ao = mix(1.0, vAo, uAoStrength);
 #if NORMAL_MAP
-  vec3 t = vTangent.xyz - n * dot(n, vTangent.xyz);
-  if (dot(t, t) > 1e-8) {
-    t = normalize(t);
-    vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
-    vec3 tn = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
-    tn.xy *= uNormalScale;
-    n = normalize(t * tn.x + b * tn.y + n * max(tn.z, 0.05));
-  }
+  // The interpolated tangent is close to unit length and square with the normal (the final
+  // normalize takes up the rest); a zero tangent leaves the surface normal.
+  vec3 t = vTangent.xyz;
+  vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
+  vec3 tn = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+  tn.xy *= uNormalScale;
+  n = normalize(t * tn.x + b * tn.y + n * max(tn.z, 0.05));
 #endif
 #endif
   float ndl = max(dot(n, uSunDir), 0.0);
@@ -139,7 +145,7 @@ void main() {
 #ifdef SIMPLE_SHADING
   vec3 specular = vec3(0.0);
 #else
-  vec3 v = normalize(uCamPos - vWorld);
+  vec3 v = toCam / max(camDist, 1e-6);
   vec3 h = normalize(uSunDir + v);
   float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmooth)) * uSmooth * 0.5 : 0.0;
   vec3 specular = uSunColor * (spec * sh);
@@ -159,12 +165,14 @@ void main() {
   c = albedo.rgb * light + specular;
 #endif
   c += uEmission;
+#if FOG == 1
+  float f = clamp((uFog.w - camDist) / max(uFog.w - uFog.z, 1e-4), 0.0, 1.0);
+#elif FOG == 2
+  float f = exp(-uFog.y * camDist);
+#elif FOG == 3
+  float f = exp(-(uFog.y * camDist) * (uFog.y * camDist));
+#endif
 #if FOG
-  float dist = length(vWorld - uCamPos);
-  float f;
-  if (uFog.x < 1.5) f = clamp((uFog.w - dist) / max(uFog.w - uFog.z, 1e-4), 0.0, 1.0);
-  else if (uFog.x < 2.5) f = exp(-uFog.y * dist);
-  else f = exp(-(uFog.y * dist) * (uFog.y * dist));
   c = mix(uFogColor, c, f);
 #endif
 #if GRADE

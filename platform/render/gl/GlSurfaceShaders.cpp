@@ -8,7 +8,7 @@
 
 namespace eng::gl {
 
-SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool fog, bool grade, int pointLights) {
+SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, int fog, bool grade, int pointLights) {
   SurfaceKey k;
   k.simple = simple;
   k.lit = !m.unlit();
@@ -16,7 +16,7 @@ SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool 
   k.normalMap = k.lit && !simple && m.normalMap != nullptr;
   k.overlay = m.overlayTexture != nullptr;
   k.cutout = m.renderMode == MaterialRenderMode::Cutout;
-  k.fog = fog;
+  k.fog = std::clamp(fog, 0, 3);
   k.textured = m.mainTexture != nullptr;
   k.grade = grade;
   k.pointLights = k.lit ? std::clamp(pointLights, 0, 4) : 0;
@@ -25,9 +25,9 @@ SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, bool 
 
 uint32_t SurfaceKey::bits() const {
   return (simple ? 1u : 0u) | (static_cast<uint32_t>(shadowMode & 3) << 1) | (normalMap ? 8u : 0u) |
-         (overlay ? 16u : 0u) | (cutout ? 32u : 0u) | (lit ? 64u : 0u) | (fog ? 128u : 0u) |
-         (textured ? 256u : 0u) | (grade ? 512u : 0u) |
-         (static_cast<uint32_t>(std::clamp(pointLights, 0, 4)) << 10);
+         (overlay ? 16u : 0u) | (cutout ? 32u : 0u) | (lit ? 64u : 0u) |
+         (textured ? 128u : 0u) | (grade ? 256u : 0u) | (static_cast<uint32_t>(std::clamp(pointLights, 0, 4)) << 9) |
+         (static_cast<uint32_t>(std::clamp(fog, 0, 3)) << 12);
 }
 
 std::string SurfaceKey::Defines() const {
@@ -38,7 +38,7 @@ std::string SurfaceKey::Defines() const {
   d += std::string("#define OVERLAY ") + (overlay ? "1" : "0") + "\n";
   d += std::string("#define CUTOUT ") + (cutout ? "1" : "0") + "\n";
   d += std::string("#define LIT ") + (lit ? "1" : "0") + "\n";
-  d += std::string("#define FOG ") + (fog ? "1" : "0") + "\n";
+  d += "#define FOG " + std::to_string(std::clamp(fog, 0, 3)) + "\n";
   d += std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n";
   d += std::string("#define GRADE ") + (grade ? "1" : "0") + "\n";
   d += "#define POINT_LIGHTS " + std::to_string(std::clamp(pointLights, 0, 4)) + "\n";

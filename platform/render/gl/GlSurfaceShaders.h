@@ -20,13 +20,14 @@ namespace eng::gl {
 struct SurfaceKey {
   bool simple = false;  // the lightest level's shading
   int shadowMode = 0;   // 0 none, 1 one tap, 2 filtered
-  bool normalMap = false, overlay = false, cutout = false, lit = true, fog = false;
+  bool normalMap = false, overlay = false, cutout = false, lit = true;
+  int fog = 0;           // 0 none, 1 linear, 2 exponential, 3 exponential squared
   bool textured = true;  // false: the colour alone, no fetch of a white texture
   bool grade = false;    // the volumes' colour grade (left out when it changes nothing)
   int pointLights = 0;   // point lights that reach the object (0..4); only lit surfaces have any
 
   // The features `m` needs; the shadow mode and fog come from the frame and the object.
-  static SurfaceKey For(const Material& m, bool simple, int shadowMode, bool fog, bool grade, int pointLights = 0);
+  static SurfaceKey For(const Material& m, bool simple, int shadowMode, int fog, bool grade, int pointLights = 0);
   uint32_t bits() const;
   std::string Defines() const;
 };
@@ -59,7 +60,7 @@ class GlSurfaceShaders {
   int built() const { return built_; }
 
  private:
-  static constexpr int kVariants = 1 << 13;
+  static constexpr int kVariants = 1 << 14;
   struct Variant {
     std::unique_ptr<GlShader> shader;
     bool failed = false;

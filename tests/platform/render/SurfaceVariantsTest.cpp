@@ -1,5 +1,6 @@
-// Surfaces are shaded by a program made for the number of point lights that reach them: every
-// count from none to four must add up each light it was given, and no light beyond them.
+// Surfaces are shaded by programs made per feature set: per number of point lights that reach
+// them (each count must add up every light it was given, and no light beyond them) and per fog
+// mode (each mode its own curve).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ float RedAround(const Frame& f, int x, int y) {
   return s / 9;
 }
 
-class PointLightCount : public RenderTest {
+class SurfaceVariants : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
@@ -44,7 +45,7 @@ class PointLightCount : public RenderTest {
   }
 };
 
-TEST_F(PointLightCount, EachCountAddsEveryLightThatReaches) {
+TEST_F(SurfaceVariants, EachCountAddsEveryLightThatReaches) {
   struct Case {
     int lights;     // all at one spot in front of the box's face
     float expected;
@@ -68,7 +69,7 @@ TEST_F(PointLightCount, EachCountAddsEveryLightThatReaches) {
 
 // Neighbouring objects reached by different numbers of lights in one frame: each gets its own
 // lights, none of the other's.
-TEST_F(PointLightCount, ObjectsReachedByDifferentCountsInOneFrame) {
+TEST_F(SurfaceVariants, ObjectsReachedByDifferentCountsInOneFrame) {
   QualitySettings::SetQualityLevel(1);
   Box("Left", {-1.5f, 0, 0}, {1, 1, 1}, Material::FromColor({1, 1, 1}));
   Box("Middle", {0, 0, 0}, {1, 1, 1}, Material::FromColor({1, 1, 1}));
@@ -85,6 +86,45 @@ TEST_F(PointLightCount, ObjectsReachedByDifferentCountsInOneFrame) {
   EXPECT_NEAR(RedAround(f, kW / 2 - dx, kH / 2), one, 0.02f);
   EXPECT_NEAR(RedAround(f, kW / 2, kH / 2), 0, 0.01f);
   EXPECT_NEAR(RedAround(f, kW / 2 + dx, kH / 2), 3 * one, 0.02f);
+}
+
+// A face straight ahead at distance 6, fog colour black: what is left is the fog's factor
+// (linear from 2 to 10: 0.5; exp at density 0.1: e^-0.6; exp2: e^-0.36) times the surface's
+// own colour (unlit white 1; lit by white ambient alone, facing sideways: 0.85).
+TEST_F(SurfaceVariants, EachFogModeFadesByItsOwnCurve) {
+  struct Case {
+    const char* name;
+    bool fog;
+    FogMode mode;
+    float factor;
+  };
+  const Case cases[] = {
+      {"none", false, FogMode::Linear, 1},
+      {"linear", true, FogMode::Linear, 0.5f},
+      {"exponential", true, FogMode::Exponential, std::exp(-0.6f)},
+      {"exponential squared", true, FogMode::ExponentialSquared, std::exp(-0.36f)},
+  };
+  for (int level : {0, 1}) {
+    for (const char* shader : {"Unlit", "Standard"}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + shader + ", level " + std::to_string(level));
+        SetUp();
+        QualitySettings::SetQualityLevel(level);
+        const bool lit = std::string(shader) == "Standard";
+        if (lit) RenderSettings::ambientLight = Color(1, 1, 1, 1);
+        RenderSettings::fog = c.fog;
+        RenderSettings::fogMode = c.mode;
+        RenderSettings::fogColor = Color(0, 0, 0, 1);
+        RenderSettings::fogStartDistance = 2;
+        RenderSettings::fogEndDistance = 10;
+        RenderSettings::fogDensity = 0.1f;
+        // The box's near face at z = 0 is 6 from the camera at z = -6.
+        Box("Box", {0, 0, 0.5f}, {2, 2, 1}, Material::FromColor({1, 1, 1}, shader));
+        Frame f = Render();
+        EXPECT_NEAR(RedAround(f, kW / 2, kH / 2), c.factor * (lit ? 0.85f : 1.0f), 0.015f);
+      }
+    }
+  }
 }
 
 }  // namespace
