@@ -236,5 +236,43 @@ TEST_F(TriggerRoundsFixture, DestroyingTheOtherSideAtOnceInsideACallbackEndsTheV
   }
 }
 
+// A volume destroys itself in its own callback: the visitor hears that visit end once, and a
+// second volume the visitor is also in goes on as if nothing happened.
+TEST_F(TriggerRoundsFixture, AVolumeDestroyedInItsOwnCallbackEndsItsVisitOnceAndNoOther) {
+  struct SelfDestroyer : Component {
+    const char* on = "Enter";
+    void Go(const char* e, Collider* other) {
+      if (std::string(e) == on && other->gameObject()->name == "Item") GameObject::DestroyImmediate(gameObject());
+    }
+    void OnTriggerEnter(Collider* other) override { Go("Enter", other); }
+    void OnTriggerStay(Collider* other) override { Go("Stay", other); }
+  };
+  for (const char* on : {"Enter", "Stay"}) {
+    SCOPED_TRACE(on);
+    Engine::Shutdown();
+    SceneManager::CreateEmptyScene("Test");
+    log.clear();
+    GameObject* item = Box("Item", {3, 0, 0}, {0.5f, 0.5f, 0.5f});
+    item->AddComponent<SharedLog>()->log = &log;
+    Volume("Doomed", {0, 0, 0}, {2, 2, 2})->AddComponent<SelfDestroyer>()->on = on;
+    Volume("Kept", {0.5f, 0, 0}, {2, 2, 2});
+    Steps(1);
+    item->transform()->SetPosition({0, 0, 0});
+    Steps(5);
+    int count[2][3] = {};  // [doomed, kept][enter, stay, exit] as the item heard them
+    for (const auto& e : log)
+      for (int v = 0; v < 2; ++v)
+        for (int k = 0; k < 3; ++k)
+          count[v][k] += e == std::string(k == 0 ? "Enter" : k == 1 ? "Stay" : "Exit") + ":Item:" + (v ? "Kept" : "Doomed");
+    EXPECT_EQ(count[0][0], 1);
+    EXPECT_EQ(count[0][2], 1);
+    EXPECT_EQ(count[0][1], std::string(on) == "Stay" ? 1 : 0);
+    EXPECT_EQ(count[1][0], 1);
+    EXPECT_EQ(count[1][1], 4);  // five steps inside: an Enter, then a Stay each step
+    EXPECT_EQ(count[1][2], 0);
+    EXPECT_EQ(PhysicsWorld::Get().triggerPairCount(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace phystest
