@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, activation, a Transform (always component 0) and an ordered
 // list of components. It owns its components and its children; a Scene owns the roots.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,27 @@ namespace eng {
 
 class Scene;
 
+// An object's layer: reads and writes like an int, and every write counts in one shared number,
+// so code that watches the layers of many objects (the physics world) compares them only after
+// some object's layer was written.
+class LayerField {
+ public:
+  LayerField(int v = 0) : v_(v) {}
+  LayerField(const LayerField&) = default;
+  LayerField& operator=(const LayerField& o) { return *this = o.v_; }
+  LayerField& operator=(int v) {
+    v_ = v;
+    ++writes_;
+    return *this;
+  }
+  operator int() const { return v_; }
+  static uint64_t writes() { return writes_; }
+
+ private:
+  int v_ = 0;
+  static inline uint64_t writes_ = 1;
+};
+
 class GameObject : public Object {
  public:
   // Creates an object at the root of the active scene (or of `scene`).
@@ -26,7 +48,7 @@ class GameObject : public Object {
   ~GameObject() override;
 
   std::string tag = "Untagged";
-  int layer = 0;
+  LayerField layer = 0;
 
   Transform* transform() const { return transform_; }
   Scene* scene() const;

@@ -50,7 +50,7 @@ Json InspectObject(const GameObject* go) {
   out["path"] = WriteObjectRef(go);
   out["active"] = go->activeInHierarchy();
   out["activeSelf"] = go->activeSelf();
-  out["layer"] = go->layer;
+  out["layer"] = static_cast<int>(go->layer);
   out["parent"] = WriteObjectRef(go->parentObject());
   out["position"] = WriteVector3(tr->position());
   out["rotation"] = WriteVector3(tr->eulerAngles());

@@ -95,9 +95,16 @@ std::shared_ptr<Mesh> MeshCollider::mesh() const {
   return nullptr;
 }
 
+const Mesh* MeshCollider::CurrentMesh() const {
+  if (sharedMesh) return sharedMesh.get();
+  if (gameObject())
+    if (auto* mf = gameObject()->GetComponent<MeshFilter>()) return mf->mesh.get();
+  return nullptr;
+}
+
 bool MeshCollider::ShapeParamsChanged() const {
-  auto m = mesh();
-  const Mesh* p = m.get();
+  // Asked every step (a mesh can change without a field write): no reference count touched.
+  const Mesh* p = CurrentMesh();
   return p != builtMesh_ || (p && p->version != builtVersion_) || convex != builtConvex_;
 }
 

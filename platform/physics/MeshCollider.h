@@ -28,6 +28,7 @@ class MeshCollider : public Collider {
 
  private:
   friend class PhysicsWorld;
+  const Mesh* CurrentMesh() const;  // what mesh() names, without taking a reference
   const Mesh* builtMesh_ = nullptr;
   uint32_t builtVersion_ = 0;
   bool builtConvex_ = false;

@@ -86,8 +86,10 @@ struct PairWatch : btOverlappingPairCallback {
 struct Dispatcher : btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    // Bullet's own test first: it turns down the many pairs that sleep without reading more.
+    if (!btCollisionDispatcher::needsCollision(a, b)) return false;
     if ((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger) return false;
-    return btCollisionDispatcher::needsCollision(a, b);
+    return true;
   }
   // A sleeper that loses a touch wakes: what held it up was removed, switched off, moved away
   // or turned kinematic (Bullet would leave it hanging in the air until something hit it).
@@ -781,7 +783,7 @@ void PhysicsWorld::Watch(Transform* t, Rigidbody* b, Collider* c) {
     w = &watches_.back();
     w->transform = t;
     w->object = t->gameObject();
-    w->layer = w->object ? w->object->layer : 0;
+    w->layer = w->object ? static_cast<int>(w->object->layer) : 0;
     t->SetWatch(reinterpret_cast<void*>(static_cast<uintptr_t>(watches_.size())));
   }
   if (b) {
@@ -851,8 +853,11 @@ void PhysicsWorld::SyncAllFields() {
 }
 
 void PhysicsWorld::SyncLayers() {
+  // Only after some object's layer was written (the watches' layers are current otherwise).
+  if (layerWrites_ == LayerField::writes()) return;
+  layerWrites_ = LayerField::writes();
   for (TransformWatch& w : watches_) {
-    const int raw = w.object ? w.object->layer : 0;
+    const int raw = w.object ? static_cast<int>(w.object->layer) : 0;
     if (raw == w.layer) continue;
     w.layer = raw;
     for (Rigidbody* b : w.bodies) {

@@ -119,7 +119,7 @@ struct RigidbodyState {
 
 // The registered bodies and colliders on one Transform: the world watches that Transform, so a
 // step looks only at those whose pose may have changed. `layer` is the object's layer as of the
-// last step (a layer written between steps is found by comparing it).
+// last step (after a layer was written anywhere, a step compares them).
 struct TransformWatch {
   Transform* transform = nullptr;
   GameObject* object = nullptr;
@@ -289,6 +289,7 @@ class PhysicsWorld {
   std::vector<Transform*> moved_;
   std::vector<Rigidbody*> requested_;
   uint64_t fieldWrites_ = 0;
+  uint64_t layerWrites_ = 0;  // LayerField::writes() when the watched layers were last compared
   bool listsDirty_ = true;
   std::vector<Rigidbody*> kinematicBodies_;  // registered, kinematic as last applied
   std::vector<Collider*> meshColliders_;     // registered; their mesh can change under them

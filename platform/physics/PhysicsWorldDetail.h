@@ -42,7 +42,7 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
   int count = 0;
 
   int LayerFor(const Collider* c) const {
-    return liveLayers ? c->gameObject()->layer : PhysicsWorld::StateOf(c).layer;
+    return liveLayers ? static_cast<int>(c->gameObject()->layer) : PhysicsWorld::StateOf(c).layer;
   }
   bool Skip(const Collider* c) const {
     if (!c || c == selfCollider) return true;

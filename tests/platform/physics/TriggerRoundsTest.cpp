@@ -113,6 +113,69 @@ TEST_F(TriggerRoundsFixture, APairOfVolumesGoesOnWhileOnlyOneOfThemIsTestedAgain
   }
 }
 
+// Game code moves the other side to a layer the volume ignores from inside its Enter (after this
+// step's layers were read): the next step ends the visit, and rays on that layer see it.
+TEST_F(TriggerRoundsFixture, ALayerWrittenInsideACallbackTakesEffectInTheNextStep) {
+  struct Relayer : Component {
+    void OnTriggerEnter(Collider* other) override { other->gameObject()->layer = 8; }
+  };
+  Physics::IgnoreLayerCollision(0, 8);
+  GameObject* volume = Volume("Volume", {0, 0, 0}, {2, 2, 2});
+  volume->AddComponent<Relayer>();
+  GameObject* item = Box("Item", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Enter:Volume:Item"}));
+  EXPECT_EQ(item->layer, 8);
+  Steps(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Enter:Volume:Item", "Exit:Volume:Item"}));
+  Steps(2);
+  EXPECT_EQ(log.size(), 2u);
+  RaycastHit hit;
+  EXPECT_TRUE(Physics::Raycast(Ray({0, 5, 0}, {0, -1, 0}), hit, 10, 1 << 8, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider ? hit.collider->gameObject() : nullptr, item);
+  // Back to a layer the volume sees: a new visit from the next step on.
+  item->layer = 0;
+  Steps(1);
+  EXPECT_EQ(log.back(), "Enter:Volume:Item");
+}
+
+// A mesh collider's mesh changes without any field of the collider being written: its filter's
+// mesh is replaced, the mesh is edited, `sharedMesh` is set or cleared. Each takes effect in the
+// next step (seen by a ray straight down onto it).
+TEST_F(TriggerRoundsFixture, EveryWayOfChangingAMeshCollidersMeshTakesEffectInTheNextStep) {
+  GameObject* g = GameObject::Create("Prop");
+  auto* filter = g->AddComponent<MeshFilter>();
+  filter->mesh = Mesh::Primitive("Plane");
+  auto* collider = g->AddComponent<MeshCollider>();
+  auto cube = std::make_shared<Mesh>(*Mesh::Primitive("Cube"));
+  auto topY = [] {
+    RaycastHit hit;
+    if (!Physics::Raycast(Ray({0.1f, 5, 0.1f}, {0, -1, 0}), hit, 10)) return -100.0f;
+    return hit.point.y;
+  };
+  Steps(1);
+  EXPECT_NEAR(topY(), 0, 1e-3);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    float top;
+  };
+  const Case cases[] = {
+      {"the filter's mesh replaced", [&] { filter->mesh = cube; }, 0.5f},
+      {"the mesh edited in place", [&] {
+         for (auto& v : cube->vertices) v.y += 1;
+         ++cube->version;
+       }, 1.5f},
+      {"sharedMesh set", [&] { collider->sharedMesh = Mesh::Primitive("Plane"); }, 0},
+      {"sharedMesh cleared (the filter's again)", [&] { collider->sharedMesh = nullptr; }, 1.5f},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    Steps(1);
+    EXPECT_NEAR(topY(), c.top, 1e-3) << c.what;
+  }
+}
+
 // Inside a callback the other side is destroyed at once (its object or just its collider): the
 // second side of that delivery and the rest of the step must not use it, and the visit ends
 // with one Exit to the side that is left.
@@ -170,6 +233,44 @@ TEST_F(TriggerRoundsFixture, DestroyingTheOtherSideAtOnceInsideACallbackEndsTheV
     EXPECT_EQ(enters, 1);
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(PhysicsWorld::Get().triggerPairCount(), c.whole ? 0u : 1u);  // the part stays when only a collider goes
+  }
+}
+
+// A volume destroys itself in its own callback: the visitor hears that visit end once, and a
+// second volume the visitor is also in goes on as if nothing happened.
+TEST_F(TriggerRoundsFixture, AVolumeDestroyedInItsOwnCallbackEndsItsVisitOnceAndNoOther) {
+  struct SelfDestroyer : Component {
+    const char* on = "Enter";
+    void Go(const char* e, Collider* other) {
+      if (std::string(e) == on && other->gameObject()->name == "Item") GameObject::DestroyImmediate(gameObject());
+    }
+    void OnTriggerEnter(Collider* other) override { Go("Enter", other); }
+    void OnTriggerStay(Collider* other) override { Go("Stay", other); }
+  };
+  for (const char* on : {"Enter", "Stay"}) {
+    SCOPED_TRACE(on);
+    Engine::Shutdown();
+    SceneManager::CreateEmptyScene("Test");
+    log.clear();
+    GameObject* item = Box("Item", {3, 0, 0}, {0.5f, 0.5f, 0.5f});
+    item->AddComponent<SharedLog>()->log = &log;
+    Volume("Doomed", {0, 0, 0}, {2, 2, 2})->AddComponent<SelfDestroyer>()->on = on;
+    Volume("Kept", {0.5f, 0, 0}, {2, 2, 2});
+    Steps(1);
+    item->transform()->SetPosition({0, 0, 0});
+    Steps(5);
+    int count[2][3] = {};  // [doomed, kept][enter, stay, exit] as the item heard them
+    for (const auto& e : log)
+      for (int v = 0; v < 2; ++v)
+        for (int k = 0; k < 3; ++k)
+          count[v][k] += e == std::string(k == 0 ? "Enter" : k == 1 ? "Stay" : "Exit") + ":Item:" + (v ? "Kept" : "Doomed");
+    EXPECT_EQ(count[0][0], 1);
+    EXPECT_EQ(count[0][2], 1);
+    EXPECT_EQ(count[0][1], std::string(on) == "Stay" ? 1 : 0);
+    EXPECT_EQ(count[1][0], 1);
+    EXPECT_EQ(count[1][1], 4);  // five steps inside: an Enter, then a Stay each step
+    EXPECT_EQ(count[1][2], 0);
+    EXPECT_EQ(PhysicsWorld::Get().triggerPairCount(), 1u);
   }
 }
 
