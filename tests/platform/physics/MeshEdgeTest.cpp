@@ -5,7 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include <btBulletCollisionCommon.h>
+
 #include "PhysicsTestSupport.h"
+#include "platform/physics/MeshEdges.h"
 #include "platform/render/GltfModel.h"
 
 namespace phystest {
@@ -191,6 +194,53 @@ TEST_F(MeshEdgeFixture, AMeshSwappedOrChangedInPlaceKeepsBodiesOnItsNewSeamsAtRe
     EXPECT_LT(r.spin, 0.1f);
     EXPECT_GT(r.asleepAt, 0) << "never slept";
     EXPECT_TRUE(r.asleepAtEnd);
+  }
+}
+
+// Which edges count as seams inside one face: on a 3 x 2 grid of quads (vertices every 15 cm,
+// each quad split along a diagonal) every inner edge, except those along a fold of the given
+// angle between the second and third columns; never the border.
+TEST(MeshEdgeSeams, OnlyEdgesBetweenCoplanarTrianglesAreSeams) {
+  struct Case {
+    const char* name;
+    float foldDegrees;
+    int seams;  // triangle edges marked as seams (each inner edge counts for both its triangles)
+  };
+  // 3 x 2 quads: 12 triangles; inner edges: 6 diagonals, 4 between columns, 3 between rows.
+  const Case cases[] = {
+      {"flat", 0, 2 * 13},
+      {"folded 0.01 degrees (float noise of an exported model)", 0.01f, 2 * 13},
+      {"folded 1 degree", 1, 2 * 11},
+      {"folded 30 degrees", 30, 2 * 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<btVector3> v;
+    const float a = c.foldDegrees * 3.14159265f / 180;
+    for (int j = 0; j <= 2; ++j)
+      for (int i = 0; i <= 3; ++i) {
+        float x = 0.15f * static_cast<float>(i), y = 0;
+        if (i == 3) x = 0.3f + 0.15f * std::cos(a), y = 0.15f * std::sin(a);
+        v.emplace_back(x, y, -0.15f * static_cast<float>(j));
+      }
+    std::vector<int> idx;
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i) {
+        int p = j * 4 + i, q = p + 1, r = p + 5, s = p + 4;
+        idx.insert(idx.end(), {p, q, r, p, r, s});
+      }
+    btTriangleIndexVertexArray array(static_cast<int>(idx.size() / 3), idx.data(), 3 * sizeof(int),
+                                     static_cast<int>(v.size()), &v[0][0], sizeof(btVector3));
+    btBvhTriangleMeshShape shape(&array, true, true);
+    std::unique_ptr<btTriangleInfoMap> map(MeshEdges::Generate(&shape));
+    ASSERT_TRUE(map);
+    int seams = 0;
+    for (int t = 0; t < 12; ++t)
+      if (const btTriangleInfo* info = map->find(btHashInt(t)))
+        for (btScalar e : {info->m_edgeV0V1Angle, info->m_edgeV1V2Angle, info->m_edgeV2V0Angle}) seams += e == 0;
+    EXPECT_EQ(seams, c.seams);
+    EXPECT_EQ(shape.getTriangleInfoMap(), map.get());
+    shape.setTriangleInfoMap(nullptr);
   }
 }
 
