@@ -83,6 +83,19 @@ Rigidbody* Can(Vector3 feet) {
   return rb;
 }
 
+// A roller: a 5 cm thick capsule 30 cm long, lying along x, centred on its origin.
+Rigidbody* Roller(Vector3 origin) {
+  GameObject* g = GameObject::Create("Roller");
+  g->transform()->SetPosition(origin);
+  auto* c = g->AddComponent<CapsuleCollider>();
+  c->radius = 0.05f;
+  c->height = 0.3f;
+  c->direction = 0;
+  auto* rb = g->AddComponent<Rigidbody>();
+  rb->mass = 0.3f;
+  return rb;
+}
+
 float Horizontal(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // How a body set down on a table did over `seconds`.
@@ -136,7 +149,7 @@ struct RestCase {
   const char* model;
   Vector3 tablePos;
   float tableYaw;
-  int body;  // 0 ball, 1 box can
+  int body;  // 0 ball, 1 box can, 2 lying capsule
   Vector3 origin;
   float restY;  // its origin at rest: the top plus the ball's radius, or the top (the can's feet)
 };
@@ -150,12 +163,14 @@ TEST_F(MeshEdgeFixture, BodiesSetDownOnAGriddedTopStayWhereTheyAreAndSleep) {
       {"ball inside a triangle", "dining_table", {}, 0, 0, {0.04f, dining + 0.05f, 0.11f}, dining + 0.05f},
       {"ball where House_1 drops it (1 cm)", "dining_table", {0.9f, 0, 0.5f}, 90, 0, {0.75f, 0.825f, 0.3f}, dining + 0.05f},
       {"box can on a grid vertex", "coffee_table", {}, 0, 1, {0, coffee, 0}, coffee},
+      {"capsule lying across seams (1 cm drop)", "dining_table", {}, 0, 2, {0.03f, dining + 0.06f, 0.013f}, dining + 0.05f},
+      {"capsule lying along a row of seams", "dining_table", {}, 0, 2, {0.1f, dining + 0.05f, 0.002f}, dining + 0.05f},
   };
   for (const RestCase& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     MeshTable("Table", Model(c.model), c.tablePos, c.tableYaw);
-    Rigidbody* rb = c.body == 0 ? Ball(c.origin) : Can(c.origin);
+    Rigidbody* rb = c.body == 0 ? Ball(c.origin) : c.body == 1 ? Can(c.origin) : Roller(c.origin);
     Rest r = Watch(rb, 6);
     EXPECT_LT(r.moved, 0.001f);
     EXPECT_LT(r.spin, 0.1f);
@@ -163,7 +178,7 @@ TEST_F(MeshEdgeFixture, BodiesSetDownOnAGriddedTopStayWhereTheyAreAndSleep) {
     EXPECT_GT(r.asleepAt, 0) << "never slept";
     EXPECT_LT(r.asleepAt, 3.5f);
     EXPECT_TRUE(r.asleepAtEnd);
-    EXPECT_LT(r.tilt, 0.5f);
+    if (c.body != 2) EXPECT_LT(r.tilt, 0.5f);  // a lying capsule's up axis is its side
     EXPECT_NEAR(r.height, c.restY, 0.002f);
   }
 }
