@@ -31,6 +31,7 @@
 #include "platform/data/JsonView.h"
 #include "platform/data/Registry.h"
 #include "platform/data/SceneBuilder.h"
+#include "platform/physics/Physics.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ void BM_DestroyChildrenOneByOne(benchmark::State& state) {
 void BM_UnloadScaling(benchmark::State& state) {
   const bool cold = state.range(0) != 0;
   const bool colliders = state.range(1) != 0;
+  if (colliders) eng::Physics::Install();  // as the game boots it: the frames step the world
   constexpr int kSmall = 1000, kLarge = 10000, kSmallPerRound = kLarge / kSmall;
   const std::string textSmall = MakeSceneText(kSmall / kGroups - 1, colliders);
   const std::string textLarge = MakeSceneText(kLarge / kGroups - 1, colliders);
