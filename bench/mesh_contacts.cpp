@@ -4,6 +4,8 @@
 //   callback per contact point);
 // - BM_BoxesOnMesh: 32 boxes dropped 5 cm and settling (the callback runs for their points
 //   too and leaves them as they are: what that costs).
+// - BM_MeshShapeBuild: a MeshCollider's shape for the dining table model built afresh (its
+//   triangles, Bullet's tree and the seams).
 // The two sides alternate round by round (each round a fresh scene, 100 steps), same bodies,
 // same start. Reported: microseconds per step on each side (wall and thread processor time),
 // their ratio (`x_uncorrected`), contact-added callbacks per step and the processor time per
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -28,6 +31,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/GltfModel.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 
@@ -138,11 +142,48 @@ void Run(benchmark::State& state, bool boxes) {
 }
 
 void BM_MeshContacts(benchmark::State& state) { Run(state, false); }
+
+void BM_MeshShapeBuild(benchmark::State& state) {
+  std::string err;
+  auto model = GltfModel::Load(std::string(VOSTREL_ASSETS) + "/models/dining_table.glb", VOSTREL_ASSETS, err);
+  if (!model) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  Engine::Shutdown();
+  Physics::Install();
+  SceneManager::CreateEmptyScene("Bench");
+  GameObject* g = GameObject::Create("Table");
+  auto* filter = g->AddComponent<MeshFilter>();
+  g->AddComponent<MeshCollider>();
+  double cpu[2] = {0, 0};
+  long n[2] = {0, 0};
+  long round = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      bool on = (round + k) % 2 == 0;
+      MeshEdges::SetEnabled(on);
+      filter->mesh = std::make_shared<Mesh>(*model);  // a new mesh: nothing cached
+      double c0 = CpuUs();
+      Engine::Step(Time::fixedDeltaTime);
+      cpu[on] += CpuUs() - c0;
+      ++n[on];
+    }
+    ++round;
+  }
+  MeshEdges::SetEnabled(true);
+  Engine::Shutdown();
+  state.counters["cpu_us_with_seams"] = n[1] ? cpu[1] / static_cast<double>(n[1]) : 0;
+  state.counters["cpu_us_without"] = n[0] ? cpu[0] / static_cast<double>(n[0]) : 0;
+  state.counters["x_without_cpu"] = cpu[0] > 0 ? cpu[1] / cpu[0] : 0;
+  state.counters["triangles"] = static_cast<double>(model->submeshes.empty() ? 0 : model->submeshes[0].size() / 3);
+}
 void BM_BoxesOnMesh(benchmark::State& state) { Run(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_MeshContacts)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BoxesOnMesh)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_MeshShapeBuild)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 BENCHMARK_MAIN();

@@ -31,6 +31,7 @@
 #include "platform/data/JsonView.h"
 #include "platform/data/Registry.h"
 #include "platform/data/SceneBuilder.h"
+#include "platform/physics/Physics.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ constexpr int kGroups = 10;  // objects = kGroups * (perGroup + 1)
 
 std::string ObjPath(int g, int i) { return "Group" + std::to_string(g) + "/Obj" + std::to_string(i); }
 
-std::string MakeSceneText(int kPerGroup) {
+std::string MakeSceneText(int kPerGroup, bool colliders = false) {
   {
     std::string s = "{\"objects\": [\n";
     for (int g = 0; g < kGroups; ++g) {
@@ -89,7 +90,8 @@ std::string MakeSceneText(int kPerGroup) {
              "\", \"color\": \"#FF8000\", \"steps\": [1, 2, 3, 4], \"axis\": [0, 1, 0]}, " +
              "{\"type\": \"BenchLink\", \"armed\": true, \"target\": \"" + ObjPath(og, oi) +
              "\", \"mover\": \"" + ObjPath(og, oi) + ":BenchMover\", \"onHit\": [{\"target\": \"" + ObjPath(g, i) +
-             "\", \"component\": \"BenchMover\", \"op\": \"Ping\"}]}]}" + (i + 1 < kPerGroup ? ",\n" : "\n");
+             "\", \"component\": \"BenchMover\", \"op\": \"Ping\"}]}" + (colliders ? ", {\"type\": \"BoxCollider\"}" : "") + "]}" +
+             (i + 1 < kPerGroup ? ",\n" : "\n");
       }
       s += "]}" + std::string(g + 1 < kGroups ? ",\n" : "\n");
     }
@@ -253,9 +255,11 @@ void BM_DestroyChildrenOneByOne(benchmark::State& state) {
 // and the large one cannot be. Goal: `x_10k_vs_1k` within 1.5.
 void BM_UnloadScaling(benchmark::State& state) {
   const bool cold = state.range(0) != 0;
+  const bool colliders = state.range(1) != 0;
+  if (colliders) eng::Physics::Install();  // as the game boots it: the frames step the world
   constexpr int kSmall = 1000, kLarge = 10000, kSmallPerRound = kLarge / kSmall;
-  const std::string textSmall = MakeSceneText(kSmall / kGroups - 1);
-  const std::string textLarge = MakeSceneText(kLarge / kGroups - 1);
+  const std::string textSmall = MakeSceneText(kSmall / kGroups - 1, colliders);
+  const std::string textLarge = MakeSceneText(kLarge / kGroups - 1, colliders);
   std::vector<unsigned char> evict(cold ? 96u << 20 : 0);  // three times the last-level cache
   unsigned sink = 0;
   eng::Engine::Shutdown();
@@ -322,7 +326,13 @@ void BM_UnloadScaling(benchmark::State& state) {
   state.counters["x_10k_vs_1k"] = median(ratio);
   state.counters["x_10k_vs_1k_cpu"] = median(smallCpu) > 0 ? median(largeCpu) / median(smallCpu) : 0;
 }
-BENCHMARK(BM_UnloadScaling)->ArgName("cold")->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadScaling)
+    ->ArgNames({"cold", "colliders"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_DestroyChildrenOneByOne)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

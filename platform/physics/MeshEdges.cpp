@@ -7,7 +7,12 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 #include <cmath>
 #include <utility>
 
@@ -139,14 +144,94 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
 }  // namespace
 
 btTriangleInfoMap* Generate(btBvhTriangleMeshShape* shape) {
+  if (!enabled) return nullptr;
+  // Edges found by their corners' positions (on a 0.1 mm grid, Bullet's own tolerance for a
+  // shared corner), in one pass with hashing: Bullet's generator queries its tree once per
+  // triangle, about a microsecond a triangle (11 ms of House_1's load).
+  struct Tri {
+    int part, index;
+    btVector3 n;
+    uint32_t corner[3];
+  };
+  std::vector<Tri> tris;
+  std::unordered_map<uint64_t, uint32_t> corners;
+  auto cornerOf = [&](const btVector3& v) {
+    auto q = [](btScalar x) { return static_cast<uint64_t>(static_cast<int64_t>(std::llround(x * 1e4)) & 0x1FFFFF); };
+    uint64_t key = q(v.x()) | q(v.y()) << 21 | q(v.z()) << 42;
+    return corners.emplace(key, static_cast<uint32_t>(corners.size())).first->second;
+  };
+  const btStridingMeshInterface* mi = shape->getMeshInterface();
+  size_t faces = 0;
+  for (int part = 0; part < mi->getNumSubParts(); ++part) {
+    const unsigned char *vb = nullptr, *ib = nullptr;
+    int nv = 0, vstride = 0, istride = 0, nf = 0;
+    PHY_ScalarType vt, it;
+    mi->getLockedReadOnlyVertexIndexBase(&vb, nv, vt, vstride, &ib, istride, nf, it, part);
+    faces += static_cast<size_t>(nf);
+    mi->unLockReadOnlyVertexBase(part);
+  }
+  tris.reserve(faces);
+  corners.reserve(faces * 2);
+  for (int part = 0; part < mi->getNumSubParts(); ++part) {
+    const unsigned char *vb = nullptr, *ib = nullptr;
+    int nv = 0, vstride = 0, istride = 0, nf = 0;
+    PHY_ScalarType vt, it;
+    mi->getLockedReadOnlyVertexIndexBase(&vb, nv, vt, vstride, &ib, istride, nf, it, part);
+    if (vt != PHY_FLOAT || it != PHY_INTEGER) {  // not how our colliders store meshes
+      mi->unLockReadOnlyVertexBase(part);
+      auto* map = new btTriangleInfoMap();
+      map->m_planarEpsilon = kPlanar;
+      btGenerateInternalEdgeInfo(shape, map);
+      for (int i = 0; i < map->size(); ++i) {
+        btTriangleInfo* t = map->getAtIndex(i);
+        for (btScalar* e : {&t->m_edgeV0V1Angle, &t->m_edgeV1V2Angle, &t->m_edgeV2V0Angle}) *e = *e == 0 ? 0 : SIMD_2_PI;
+        t->m_flags = 0;
+      }
+      shape->setTriangleInfoMap(map);
+      return map;
+    }
+    for (int f = 0; f < nf; ++f) {
+      const int* idx = reinterpret_cast<const int*>(ib + static_cast<size_t>(f) * istride);
+      btVector3 v[3];
+      for (int k = 0; k < 3; ++k) {
+        const float* p = reinterpret_cast<const float*>(vb + static_cast<size_t>(idx[k]) * vstride);
+        v[k].setValue(p[0], p[1], p[2]);
+      }
+      btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
+      if (n.length2() < btScalar(1e-16)) continue;  // no area: no face to turn to
+      tris.push_back({part, f, n.normalized(), {cornerOf(v[0]), cornerOf(v[1]), cornerOf(v[2])}});
+    }
+    mi->unLockReadOnlyVertexBase(part);
+  }
+  // Each edge: the first triangle that has it, then (once a second came) a mark that it was paired.
+  constexpr uint32_t kMany = 0xFFFFFFFF;
+  std::unordered_map<uint64_t, std::pair<uint32_t, int>> edges;
+  edges.reserve(tris.size() * 2);
+  std::vector<std::array<bool, 3>> flat(tris.size(), {false, false, false});
+  for (uint32_t t = 0; t < tris.size(); ++t)
+    for (int e = 0; e < 3; ++e) {
+      uint32_t a = tris[t].corner[e], b = tris[t].corner[(e + 1) % 3];
+      if (a == b) continue;
+      uint64_t key = static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b);
+      auto [it, fresh] = edges.emplace(key, std::make_pair(t, e));
+      if (fresh) continue;
+      auto& [u, ue] = it->second;
+      if (u == kMany) continue;
+      const btVector3 &n0 = tris[u].n, &n1 = tris[t].n;
+      if (n0.dot(n1) > 0 && n0.cross(n1).length() < kPlanar) {
+        flat[u][ue] = true;
+        flat[t][e] = true;
+      }
+      u = kMany;
+    }
   auto* map = new btTriangleInfoMap();
-  map->m_planarEpsilon = kPlanar;
-  btGenerateInternalEdgeInfo(shape, map);
-  // Keep only the flat seams: every other edge is left to the narrow phase as it was.
-  for (int i = 0; i < map->size(); ++i) {
-    btTriangleInfo* t = map->getAtIndex(i);
-    for (btScalar* a : {&t->m_edgeV0V1Angle, &t->m_edgeV1V2Angle, &t->m_edgeV2V0Angle}) *a = *a == 0 ? 0 : SIMD_2_PI;
-    t->m_flags = 0;
+  for (uint32_t t = 0; t < tris.size(); ++t) {
+    if (!flat[t][0] && !flat[t][1] && !flat[t][2]) continue;
+    btTriangleInfo info;
+    info.m_edgeV0V1Angle = flat[t][0] ? 0 : SIMD_2_PI;
+    info.m_edgeV1V2Angle = flat[t][1] ? 0 : SIMD_2_PI;
+    info.m_edgeV2V0Angle = flat[t][2] ? 0 : SIMD_2_PI;
+    map->insert(btHashInt((tris[t].part << (31 - MAX_NUM_PARTS_IN_BITS)) | tris[t].index), info);
   }
   shape->setTriangleInfoMap(map);
   return map;

@@ -14,8 +14,8 @@ struct btTriangleInfoMap;
 
 namespace eng::MeshEdges {
 
-// The flat seams of `shape`, in a new map that is set on the shape and must outlive its use.
-// Called whenever a triangle mesh shape is built.
+// The flat seams of `shape`, in a new map that is set on the shape and must outlive its use
+// (nullptr while the correction is switched off). Called whenever a triangle mesh shape is built.
 btTriangleInfoMap* Generate(btBvhTriangleMeshShape* shape);
 
 // Marks a world object of a triangle mesh collider (or clears the mark on any other object) so
@@ -23,8 +23,8 @@ btTriangleInfoMap* Generate(btBvhTriangleMeshShape* shape);
 void Mark(btCollisionObject* object, bool triangleMesh);
 
 // Installs the correction as Bullet's contact-added callback (Bullet calls it only for pairs
-// with a marked object). SetEnabled(false) takes it out for the program (the benchmark's
-// baseline).
+// with a marked object). SetEnabled(false) takes it out for the program, and mesh shapes
+// built meanwhile get no seams (the benchmark's baseline).
 void Install();
 void SetEnabled(bool on);
 

@@ -281,6 +281,7 @@ void PhysicsWorld::Add(Collider* c) {
   s.registered = true;
   if (!s.serial) s.serial = nextSerial_++;
   s.needsShape = true;
+  s.listIndex = colliders_.size();
   colliders_.push_back(c);
   listsDirty_ = true;
   Watch(c->transform(), nullptr, c);
@@ -319,7 +320,10 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
   DetachCollider(c);
   Unwatch(nullptr, c);
   listsDirty_ = true;
-  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+  if (s.listIndex < colliders_.size() && colliders_[s.listIndex] == c) {
+    colliders_[s.listIndex] = nullptr;
+    if (++colliderHoles_ * 2 > colliders_.size()) CloseColliderHoles();
+  }
   awakeMovers_.erase(std::remove(awakeMovers_.begin(), awakeMovers_.end(), c), awakeMovers_.end());
   if (s.queued) {
     queuedColliders_.erase(std::remove(queuedColliders_.begin(), queuedColliders_.end(), c), queuedColliders_.end());
@@ -815,8 +819,20 @@ void PhysicsWorld::Unwatch(Rigidbody* b, Collider* c) {
   watches_.pop_back();
 }
 
+void PhysicsWorld::CloseColliderHoles() {
+  size_t w = 0;
+  for (Collider* c : colliders_)
+    if (c) {
+      StateOf(c).listIndex = w;
+      colliders_[w++] = c;
+    }
+  colliders_.resize(w);
+  colliderHoles_ = 0;
+}
+
 void PhysicsWorld::RebuildLists() {
   listsDirty_ = false;
+  if (colliderHoles_) CloseColliderHoles();
   kinematicBodies_.clear();
   for (Rigidbody* b : bodies_)
     if (StateOf(b).kinematic) kinematicBodies_.push_back(b);
@@ -849,6 +865,7 @@ bool PhysicsWorld::SyncShapeFields(Collider* c) {
 void PhysicsWorld::SyncAllFields() {
   for (Rigidbody* b : bodies_)
     if (StateOf(b).inWorld) SyncBodyFields(b, false);
+  if (colliderHoles_) CloseColliderHoles();
   for (Collider* c : colliders_) SyncShapeFields(c);
 }
 
@@ -1044,7 +1061,7 @@ void PhysicsWorld::SyncSatellites() {
 
 void PhysicsWorld::Step(float dt) {
   if (stepping_ || delivering_ || !(dt > 0)) return;
-  if (colliders_.empty() && bodies_.empty() && active_.empty()) return;
+  if (colliderCount() == 0 && bodies_.empty() && active_.empty()) return;
   EnsureWorld();
   stepping_ = true;
   ++stepCount_;

@@ -59,6 +59,7 @@ struct ColliderState {
   bool moving = false;        // a static collider moved by its Transform: flagged kinematic
   bool trigger = false;       // built as a trigger
   Rigidbody* body = nullptr;  // attached body
+  size_t listIndex = 0;       // its place in the world's list of registered colliders
   std::unique_ptr<btCollisionShape> shape;
   std::shared_ptr<void> keep;
   std::unique_ptr<btCollisionObject> object;
@@ -185,7 +186,7 @@ class PhysicsWorld {
   static void FillSurface(const Collider* c, Vector3 localPoint, int part, int triangle, RaycastHit& hit);
 
   btDiscreteDynamicsWorld* world() { return world_.get(); }
-  size_t colliderCount() const { return colliders_.size(); }
+  size_t colliderCount() const { return colliders_.size() - colliderHoles_; }
   size_t bodyCount() const { return bodies_.size(); }
   size_t triggerPairCount() const { return active_.size(); }
   // Trigger pairs tested geometrically in the last step (the others kept their answer).
@@ -275,7 +276,11 @@ class PhysicsWorld {
   bool matrixChanged_ = false;
 
   uint64_t nextSerial_ = 1;
-  std::vector<Collider*> colliders_;  // registered, in registration order
+  // Registered, in registration order. A removal leaves a hole (a scene's teardown removes its
+  // colliders one by one); the list closes up before it is read, or once half of it is holes.
+  std::vector<Collider*> colliders_;
+  size_t colliderHoles_ = 0;
+  void CloseColliderHoles();
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> queuedColliders_;
   std::vector<Rigidbody*> queuedBodies_;

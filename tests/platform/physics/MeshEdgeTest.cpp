@@ -5,7 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include <btBulletCollisionCommon.h>
+
 #include "PhysicsTestSupport.h"
+#include "platform/physics/MeshEdges.h"
 #include "platform/render/GltfModel.h"
 
 namespace phystest {
@@ -80,6 +83,19 @@ Rigidbody* Can(Vector3 feet) {
   return rb;
 }
 
+// A roller: a 5 cm thick capsule 30 cm long, lying along x, centred on its origin.
+Rigidbody* Roller(Vector3 origin) {
+  GameObject* g = GameObject::Create("Roller");
+  g->transform()->SetPosition(origin);
+  auto* c = g->AddComponent<CapsuleCollider>();
+  c->radius = 0.05f;
+  c->height = 0.3f;
+  c->direction = 0;
+  auto* rb = g->AddComponent<Rigidbody>();
+  rb->mass = 0.3f;
+  return rb;
+}
+
 float Horizontal(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // How a body set down on a table did over `seconds`.
@@ -133,7 +149,7 @@ struct RestCase {
   const char* model;
   Vector3 tablePos;
   float tableYaw;
-  int body;  // 0 ball, 1 box can
+  int body;  // 0 ball, 1 box can, 2 lying capsule
   Vector3 origin;
   float restY;  // its origin at rest: the top plus the ball's radius, or the top (the can's feet)
 };
@@ -147,12 +163,14 @@ TEST_F(MeshEdgeFixture, BodiesSetDownOnAGriddedTopStayWhereTheyAreAndSleep) {
       {"ball inside a triangle", "dining_table", {}, 0, 0, {0.04f, dining + 0.05f, 0.11f}, dining + 0.05f},
       {"ball where House_1 drops it (1 cm)", "dining_table", {0.9f, 0, 0.5f}, 90, 0, {0.75f, 0.825f, 0.3f}, dining + 0.05f},
       {"box can on a grid vertex", "coffee_table", {}, 0, 1, {0, coffee, 0}, coffee},
+      {"capsule lying across seams (1 cm drop)", "dining_table", {}, 0, 2, {0.03f, dining + 0.06f, 0.013f}, dining + 0.05f},
+      {"capsule lying along a row of seams", "dining_table", {}, 0, 2, {0.1f, dining + 0.05f, 0.002f}, dining + 0.05f},
   };
   for (const RestCase& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     MeshTable("Table", Model(c.model), c.tablePos, c.tableYaw);
-    Rigidbody* rb = c.body == 0 ? Ball(c.origin) : Can(c.origin);
+    Rigidbody* rb = c.body == 0 ? Ball(c.origin) : c.body == 1 ? Can(c.origin) : Roller(c.origin);
     Rest r = Watch(rb, 6);
     EXPECT_LT(r.moved, 0.001f);
     EXPECT_LT(r.spin, 0.1f);
@@ -160,7 +178,7 @@ TEST_F(MeshEdgeFixture, BodiesSetDownOnAGriddedTopStayWhereTheyAreAndSleep) {
     EXPECT_GT(r.asleepAt, 0) << "never slept";
     EXPECT_LT(r.asleepAt, 3.5f);
     EXPECT_TRUE(r.asleepAtEnd);
-    EXPECT_LT(r.tilt, 0.5f);
+    if (c.body != 2) EXPECT_LT(r.tilt, 0.5f);  // a lying capsule's up axis is its side
     EXPECT_NEAR(r.height, c.restY, 0.002f);
   }
 }
@@ -191,6 +209,53 @@ TEST_F(MeshEdgeFixture, AMeshSwappedOrChangedInPlaceKeepsBodiesOnItsNewSeamsAtRe
     EXPECT_LT(r.spin, 0.1f);
     EXPECT_GT(r.asleepAt, 0) << "never slept";
     EXPECT_TRUE(r.asleepAtEnd);
+  }
+}
+
+// Which edges count as seams inside one face: on a 3 x 2 grid of quads (vertices every 15 cm,
+// each quad split along a diagonal) every inner edge, except those along a fold of the given
+// angle between the second and third columns; never the border.
+TEST(MeshEdgeSeams, OnlyEdgesBetweenCoplanarTrianglesAreSeams) {
+  struct Case {
+    const char* name;
+    float foldDegrees;
+    int seams;  // triangle edges marked as seams (each inner edge counts for both its triangles)
+  };
+  // 3 x 2 quads: 12 triangles; inner edges: 6 diagonals, 4 between columns, 3 between rows.
+  const Case cases[] = {
+      {"flat", 0, 2 * 13},
+      {"folded 0.01 degrees (float noise of an exported model)", 0.01f, 2 * 13},
+      {"folded 1 degree", 1, 2 * 11},
+      {"folded 30 degrees", 30, 2 * 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<btVector3> v;
+    const float a = c.foldDegrees * 3.14159265f / 180;
+    for (int j = 0; j <= 2; ++j)
+      for (int i = 0; i <= 3; ++i) {
+        float x = 0.15f * static_cast<float>(i), y = 0;
+        if (i == 3) x = 0.3f + 0.15f * std::cos(a), y = 0.15f * std::sin(a);
+        v.emplace_back(x, y, -0.15f * static_cast<float>(j));
+      }
+    std::vector<int> idx;
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i) {
+        int p = j * 4 + i, q = p + 1, r = p + 5, s = p + 4;
+        idx.insert(idx.end(), {p, q, r, p, r, s});
+      }
+    btTriangleIndexVertexArray array(static_cast<int>(idx.size() / 3), idx.data(), 3 * sizeof(int),
+                                     static_cast<int>(v.size()), &v[0][0], sizeof(btVector3));
+    btBvhTriangleMeshShape shape(&array, true, true);
+    std::unique_ptr<btTriangleInfoMap> map(MeshEdges::Generate(&shape));
+    ASSERT_TRUE(map);
+    int seams = 0;
+    for (int t = 0; t < 12; ++t)
+      if (const btTriangleInfo* info = map->find(btHashInt(t)))
+        for (btScalar e : {info->m_edgeV0V1Angle, info->m_edgeV1V2Angle, info->m_edgeV2V0Angle}) seams += e == 0;
+    EXPECT_EQ(seams, c.seams);
+    EXPECT_EQ(shape.getTriangleInfoMap(), map.get());
+    shape.setTriangleInfoMap(nullptr);
   }
 }
 
