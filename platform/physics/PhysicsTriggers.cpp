@@ -357,12 +357,14 @@ void PhysicsWorld::Deliver(TriggerEvent e, const Pair& p) {
     return;
   }
   for (const auto& [self, other] : {std::pair{p.a, p.b}, std::pair{p.b, p.a}}) {
-    GameObject* own = self->gameObject();
-    Rigidbody* body = StateOf(self).body;
-    GameObject* bodyObject = body && body->gameObject() != own ? body->gameObject() : nullptr;
-    Send(own, other, e);
-    if (bodyObject) Send(bodyObject, other, e);
+    Send(self->gameObject(), other, e);
+    if (GameObject* bodyObject = BodyObjectOf(self)) Send(bodyObject, other, e);
   }
+}
+
+GameObject* PhysicsWorld::BodyObjectOf(const Collider* c) {
+  const Rigidbody* body = StateOf(c).body;
+  return body && body->gameObject() != c->gameObject() ? body->gameObject() : nullptr;
 }
 
 void PhysicsWorld::DeliverStay(Collider* self, Collider* other, uint64_t epoch) {
@@ -372,13 +374,12 @@ void PhysicsWorld::DeliverStay(Collider* self, Collider* other, uint64_t epoch) 
   if (st.stayEpoch != epoch) {
     st.stayEpoch = epoch;
     st.stayOwn = 2;
-    st.stayBody = st.body && st.body->gameObject() != self->gameObject() ? 2 : 0;
+    st.stayBody = BodyObjectOf(self) ? 2 : 0;
   }
   if (!st.stayOwn && !st.stayBody) return;
   GameObject* own = self->gameObject();
-  Rigidbody* body = st.body;
-  GameObject* bodyObject = body && body->gameObject() != own ? body->gameObject() : nullptr;
-  if (!st.stayOwn && !(bodyObject && st.stayBody)) return;
+  GameObject* bodyObject = BodyObjectOf(self);
+  if (!st.stayOwn && !bodyObject) return;
   // The callbacks may destroy this collider: its answers are written only while it lives.
   Ref<Component> alive;
   if (st.stayOwn == 2 || bodyObject) alive = self;

@@ -257,6 +257,8 @@ class PhysicsWorld {
   void FlushRemovedPairs();
   void Deliver(TriggerEvent e, const Pair& p);
   void DeliverStay(Collider* self, Collider* other, uint64_t epoch);
+  // The object of `c`'s body when that is not `c`'s own object (it hears trigger events too).
+  static GameObject* BodyObjectOf(const Collider* c);
   // Whether a component of `go` may still want OnTriggerStay (true when not all were reached).
   // `answer`: the caller needs the result (otherwise a lone handler is called without handles).
   bool Send(GameObject* go, Collider* other, TriggerEvent e, bool answer = true);
