@@ -25,6 +25,7 @@
 #include <simdjson.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/ObjectPool.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/data/AssetDatabase.h"
@@ -106,12 +107,13 @@ double CpuNow() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Bytes of the C heap in use (0 where the C library cannot say).
+// Bytes of the C heap in use (0 where the C library cannot say), plus the object pool's slots
+// in use (the pool's blocks count as heap in use whether their slots are taken or not).
 size_t HeapInUse() {
 #if defined(__GLIBC__)
-  return mallinfo2().uordblks;
+  return mallinfo2().uordblks - eng::ObjectPool::BytesReserved() + eng::ObjectPool::BytesInUse();
 #else
-  return 0;
+  return eng::ObjectPool::BytesInUse();
 #endif
 }
 
