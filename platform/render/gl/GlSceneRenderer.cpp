@@ -40,7 +40,7 @@ GlSceneRenderer::~GlSceneRenderer() {
 
 // [SECTION] uploads
 
-void GlSceneRenderer::Upload(const FrameData& frame, GlResources& res) {
+void GlSceneRenderer::Upload(const FrameData& frame, const RenderQuality& q, GlResources& res) {
   meshes_.clear();
   for (const FrameObject& o : frame.objects) {
     meshes_.push_back(res.Use(*o.mesh));
@@ -48,7 +48,8 @@ void GlSceneRenderer::Upload(const FrameData& frame, GlResources& res) {
     for (int s = 0; s < o.mesh->subMeshCount(); ++s) {
       Material* mat = o.renderer->MaterialFor(s);
       if (mat->mainTexture) res.Use(mat->mainTexture.get());
-      if (mat->normalMap) res.Use(mat->normalMap.get());
+      if (mat->normalMap && !q.normalMaps && !q.simpleShading && !mat->unlit()) res.Use(relief_.For(*mat));
+      else if (mat->normalMap) res.Use(mat->normalMap.get());
       if (mat->overlayTexture) res.Use(mat->overlayTexture.get());
     }
   }
@@ -318,13 +319,15 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
     if (!shader) continue;
     if (it.material != lastMat) {
       const Material& m = *it.material;
-      glUniform4f(shader->Loc("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+      const float gain = key.relief ? relief::kGain : 1.0f;  // the baked relief is stored divided by it
+      glUniform4f(shader->Loc("uColor"), m.color.r * gain, m.color.g * gain, m.color.b * gain, m.color.a);
       SetColor3(shader->Loc("uEmission"), m.emissionColor);
       glUniform4f(shader->Loc("uUvST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                   m.mainTextureOffset.y);
       glUniform1f(shader->Loc("uCutoff"), m.alphaCutoff);
       glUniform1f(shader->Loc("uSmooth"), Mathf::Clamp01(m.smoothness));
-      glBindTexture(GL_TEXTURE_2D, res.Use(m.mainTexture.get()));
+      Texture* main = key.relief ? relief_.For(m) : m.mainTexture.get();
+      glBindTexture(GL_TEXTURE_2D, res.Use(main));
       if (key.normalMap) {
         glUniform1f(shader->Loc("uNormalScale"), m.normalScale);
         glActiveTexture(GL_TEXTURE2);

@@ -15,10 +15,11 @@ SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, int f
   k.lit = !m.unlit();
   k.shadowMode = k.lit ? shadowMode : 0;
   k.normalMap = k.lit && !simple && normalMaps && m.normalMap != nullptr;
+  k.relief = k.lit && !simple && !normalMaps && m.normalMap != nullptr;
   k.overlay = m.overlayTexture != nullptr;
   k.cutout = m.renderMode == MaterialRenderMode::Cutout;
   k.fog = std::clamp(fog, 0, 3);
-  k.textured = m.mainTexture != nullptr;
+  k.textured = m.mainTexture != nullptr || k.relief;
   k.grade = grade;
   k.pointLights = k.lit ? std::clamp(pointLights, 0, 4) : 0;
   return k;
