@@ -161,6 +161,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   Camera::SetCurrent(v.camera);
   simple_ = q.simpleShading;
   normalMaps_ = q.normalMaps;
+  lodPerDraw_ = q.lodPerDraw;
   fog_ = !RenderSettings::fog ? 0
          : RenderSettings::fogMode == FogMode::Linear      ? 1
          : RenderSettings::fogMode == FogMode::Exponential ? 2
@@ -174,6 +175,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   int vx = static_cast<int>(std::lround(pr.x * kx)), vy = static_cast<int>(std::lround(pr.y * ky));
   int vw = std::max(1, static_cast<int>(std::lround(pr.width * kx)));
   int vh = std::max(1, static_cast<int>(std::lround(pr.height * ky)));
+  viewportH_ = vh;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
@@ -302,7 +304,8 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
     int lights = 0;
     for (int i = 0; i < v.pointCount; ++i) lights += (it.pointLights >> i) & 1;
     const SurfaceKey key =
-        SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_, grade_, lights, normalMaps_);
+        SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_, grade_, lights, normalMaps_,
+                        lodPerDraw_ && Magnified(o, *mesh, *it.material, v));
     if (key.bits() != lastKey) {
       shader = surfaces_.Use(key);
       lastKey = key.bits();
@@ -384,6 +387,33 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
     st.triangles += static_cast<int>(count / 3);
   }
   glBindVertexArray(0);
+}
+
+// Whether the object's textures show no smaller than their texels anywhere on it, give or take
+// half a level: texels per pixel at its farthest corner, taking the mesh's range of texture
+// coordinates to be spread over its largest side (each face of a built-in mesh spans 0..1 of
+// it; a model's tiled weave repeats as often as its range says) times the material's tiling.
+// Those draws sample the full-size level, as the per-pixel choice would; the others keep it.
+bool GlSceneRenderer::Magnified(const FrameObject& o, const GlMesh& mesh, const Material& m,
+                                const CameraView& v) const {
+  constexpr float kMostTexelsPerPixel = 1.5f;
+  const Texture* t = m.mainTexture ? m.mainTexture.get() : m.normalMap.get();
+  if (!t || viewportH_ <= 0) return false;
+  const float texels = static_cast<float>(std::max(t->width(), t->height())) *
+                       std::max(std::fabs(m.mainTextureScale.x), std::fabs(m.mainTextureScale.y)) *
+                       std::max(mesh.uvSpan, 1.0f);
+  const Vector3 e = o.wmax - o.wmin;
+  const float side = std::max({e.x, e.y, e.z, 1e-4f});
+  const Vector3 c = v.position;
+  const Vector3 far{std::max(std::fabs(o.wmin.x - c.x), std::fabs(o.wmax.x - c.x)),
+                    std::max(std::fabs(o.wmin.y - c.y), std::fabs(o.wmax.y - c.y)),
+                    std::max(std::fabs(o.wmin.z - c.z), std::fabs(o.wmax.z - c.z))};
+  // One pixel's world size at that distance (an orthographic view's is the same everywhere).
+  const bool ortho = v.proj.m[11] == 0;
+  const float scaleY = std::fabs(v.proj.m[5]);
+  if (scaleY <= 0) return false;
+  const float pixel = 2 / (scaleY * static_cast<float>(viewportH_)) * (ortho ? 1 : far.Magnitude());
+  return texels / side * pixel <= kMostTexelsPerPixel;
 }
 
 // [SECTION] outlines

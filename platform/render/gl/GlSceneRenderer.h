@@ -42,12 +42,14 @@ class GlSceneRenderer {
   void DrawShadowMap(const FrameData& frame, const ShadowView& shadow, FrameStats& st);
   void DrawItems(const FrameData& frame, const CameraView& view, const std::vector<DrawItem>& items,
                  GlResources& res, FrameStats& st);
+  bool Magnified(const FrameObject& o, const GlMesh& mesh, const Material& m, const CameraView& view) const;
   void DrawOutlines(const FrameData& frame, const CameraView& view, int vw, int vh, FrameStats& st);
 
   GlSurfaceShaders surfaces_;
   GlShader depth_, outline_, sky_, skyGraded_;
   bool simple_ = false, grade_ = false;  // this camera pass's shading
-  bool normalMaps_ = true;
+  bool normalMaps_ = true, lodPerDraw_ = false;
+  int viewportH_ = 0;  // this camera pass's rows
   NormalReliefCache relief_;  // colour textures for normal-mapped materials drawn without their maps
   int fog_ = 0;                         // SurfaceKey::fog
   GLuint skyVao_ = 0;
