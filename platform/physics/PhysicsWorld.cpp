@@ -151,6 +151,7 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   poolBodies_ = bodies;
   ++structureEpoch_;
   dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+  MeshEdges::InstallBoxContacts(dispatcher_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   auto filter = std::make_unique<LayerFilter>();
   filter->matrix = matrix_;
