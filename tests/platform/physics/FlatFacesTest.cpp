@@ -59,8 +59,8 @@ Rigidbody* Body(bool can, Vector3 origin) {
   return rb;
 }
 
-// Bullet needs 2 s of rest before a body sleeps; on the tops' own grid the can rocked: House_1's
-// spot and the stretched table never slept within 4 s, inside a cell it slept at 3.3 s.
+// Bullet needs 2 s of rest before a body sleeps. On the tops' own grid the can rocked on one point
+// per cell's triangle: at House_1's spot it never slept within 4 s.
 // Table tops: coffee table 1.1 x 0.6 m, top at 0.425 m, cells 13.75 x 15 cm; dining table
 // 1.6 x 0.9 m, top at 0.765 m, cells 16 x 15 cm.
 struct RestCase {
