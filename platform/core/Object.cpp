@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/core/Engine.h"
+#include "platform/core/ObjectPool.h"
 
 namespace eng {
 namespace {
@@ -56,6 +57,9 @@ Object::~Object() {
   ++s.generation;
   t.freeList.push_back(index_);
 }
+
+void* Object::operator new(std::size_t size) { return ObjectPool::Allocate(size); }
+void Object::operator delete(void* p, std::size_t size) noexcept { ObjectPool::Free(p, size); }
 
 Object* Object::FromHandle(uint32_t index, uint32_t generation) {
   Table& t = table();

@@ -2,7 +2,9 @@
 // Base of everything that lives in a scene (objects and components), and the weak handle that
 // every holder keeps. A handle is an index into one table plus the generation of that slot, so
 // a handle to a destroyed object reads as empty instead of dangling (the way Box2D ids work).
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -75,6 +77,14 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects and components come from the object pool (platform/core/ObjectPool.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(p, size, align);
+  }
 
   ObjectName name;
 

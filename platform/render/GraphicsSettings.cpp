@@ -22,7 +22,7 @@ RenderQuality Sane(RenderQuality q) {
 
 std::shared_ptr<RenderPipelineAsset> GraphicsSettings::renderPipelineAsset;
 
-RenderQuality GraphicsSettings::Effective() {
+RenderQuality GraphicsSettings::Effective(bool softwareRenderer) {
   RenderQuality q = QualitySettings::Level(QualitySettings::GetQualityLevel()).values;
   if (const RenderPipelineAsset* a = renderPipelineAsset.get()) {
     q.renderScale = a->renderScale;
@@ -31,7 +31,9 @@ RenderQuality GraphicsSettings::Effective() {
     q.shadowResolution = a->mainLightShadowmapResolution;
     q.softShadows = a->softShadows;
     q.shadowDistance = a->shadowDistance;
+    q.softwareNormalMaps = a->softwareRendererNormalMaps;
   }
+  if (softwareRenderer && !q.softwareNormalMaps) q.normalMaps = false;
   return Sane(q);
 }
 

@@ -17,6 +17,10 @@ struct RenderQuality {
   bool softShadows = false;
   float shadowDistance = 30;
   bool simpleShading = false;  // no specular highlights (the lightest level)
+  bool normalMaps = true;      // materials' normal maps (simple shading has none either way)
+  // Whether a CPU rasteriser draws them (their fetch and the bent normal are a fifth of a frame
+  // there); Effective folds it into normalMaps.
+  bool softwareNormalMaps = true;
 };
 
 class GraphicsSettings {
@@ -26,8 +30,9 @@ class GraphicsSettings {
   static void SetRenderPipelineAsset(std::shared_ptr<RenderPipelineAsset> a) {
     renderPipelineAsset = std::move(a);
   }
-  // The values in force now.
-  static RenderQuality Effective();
+  // The values in force now; `softwareRenderer` is true when the frames are drawn by a CPU
+  // rasteriser, which some of the asset's values apply to alone.
+  static RenderQuality Effective(bool softwareRenderer = false);
 };
 
 }  // namespace eng

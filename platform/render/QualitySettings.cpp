@@ -18,6 +18,7 @@ std::vector<QualityLevel> BuiltIn() {
   mid.values.shadows = true;
   mid.values.shadowResolution = 1024;
   mid.values.shadowDistance = 25;
+  mid.values.softwareNormalMaps = false;
   QualityLevel high{"High", {}};
   high.values.msaaSamples = 4;
   high.values.shadows = true;

@@ -10,6 +10,7 @@ REGISTER_ASSET(RenderPipelineAsset)
     .field("supportsMainLightShadows", &RenderPipelineAsset::supportsMainLightShadows)
     .field("mainLightShadowmapResolution", &RenderPipelineAsset::mainLightShadowmapResolution)
     .field("softShadows", &RenderPipelineAsset::softShadows)
-    .field("shadowDistance", &RenderPipelineAsset::shadowDistance);
+    .field("shadowDistance", &RenderPipelineAsset::shadowDistance)
+    .field("softwareRendererNormalMaps", &RenderPipelineAsset::softwareRendererNormalMaps);
 
 }  // namespace eng

@@ -14,6 +14,9 @@ class RenderPipelineAsset : public Asset {
   int mainLightShadowmapResolution = 1024;
   bool softShadows = true;
   float shadowDistance = 30;       // world units from the camera that get shadows
+  // Whether a CPU rasteriser (llvmpipe and the like) draws normal maps at this level
+  // (RenderQuality::softwareNormalMaps). GPUs always draw them.
+  bool softwareRendererNormalMaps = true;
 };
 
 }  // namespace eng

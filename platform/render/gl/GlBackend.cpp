@@ -61,7 +61,7 @@ void GlBackend::RenderFrame() {
   res_->ProcessReleases();
   stats_.drawCalls = 0;
   stats_.triangles = 0;
-  RenderQuality q = GraphicsSettings::Effective();
+  RenderQuality q = GraphicsSettings::Effective(software_);
   const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
   if (!frame_.Ensure(w, h, 1, true)) {
     Log::Error("Renderer: cannot make the frame buffer");

@@ -159,6 +159,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
                                    GlResources& res, GlUiRenderer& ui, FrameStats& st) {
   Camera::SetCurrent(v.camera);
   simple_ = q.simpleShading;
+  normalMaps_ = q.normalMaps;
   fog_ = !RenderSettings::fog ? 0
          : RenderSettings::fogMode == FogMode::Linear      ? 1
          : RenderSettings::fogMode == FogMode::Exponential ? 2
@@ -300,7 +301,7 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
     int lights = 0;
     for (int i = 0; i < v.pointCount; ++i) lights += (it.pointLights >> i) & 1;
     const SurfaceKey key =
-        SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_, grade_, lights);
+        SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_, grade_, lights, normalMaps_);
     if (key.bits() != lastKey) {
       shader = surfaces_.Use(key);
       lastKey = key.bits();

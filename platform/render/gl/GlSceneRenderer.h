@@ -46,6 +46,7 @@ class GlSceneRenderer {
   GlSurfaceShaders surfaces_;
   GlShader depth_, outline_, sky_, skyGraded_;
   bool simple_ = false, grade_ = false;  // this camera pass's shading
+  bool normalMaps_ = true;
   int fog_ = 0;                         // SurfaceKey::fog
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;

@@ -8,12 +8,13 @@
 
 namespace eng::gl {
 
-SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, int fog, bool grade, int pointLights) {
+SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, int fog, bool grade, int pointLights,
+                           bool normalMaps) {
   SurfaceKey k;
   k.simple = simple;
   k.lit = !m.unlit();
   k.shadowMode = k.lit ? shadowMode : 0;
-  k.normalMap = k.lit && !simple && m.normalMap != nullptr;
+  k.normalMap = k.lit && !simple && normalMaps && m.normalMap != nullptr;
   k.overlay = m.overlayTexture != nullptr;
   k.cutout = m.renderMode == MaterialRenderMode::Cutout;
   k.fog = std::clamp(fog, 0, 3);

@@ -27,7 +27,9 @@ struct SurfaceKey {
   int pointLights = 0;   // point lights that reach the object (0..4); only lit surfaces have any
 
   // The features `m` needs; the shadow mode and fog come from the frame and the object.
-  static SurfaceKey For(const Material& m, bool simple, int shadowMode, int fog, bool grade, int pointLights = 0);
+  // `normalMaps` false leaves every material's normal map out.
+  static SurfaceKey For(const Material& m, bool simple, int shadowMode, int fog, bool grade, int pointLights = 0,
+                        bool normalMaps = true);
   uint32_t bits() const;
   std::string Defines() const;
 };
