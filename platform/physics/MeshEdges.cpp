@@ -245,7 +245,12 @@ void Mark(btCollisionObject* object, bool triangleMesh) {
   object->setCollisionFlags(flags);
 }
 
+std::atomic<bool> boxContacts{true};
+
+void SetBoxContactsEnabled(bool on) { boxContacts = on; }
+
 void InstallBoxContacts(btCollisionDispatcher* dispatcher) {
+  if (!boxContacts) return;
   static btGjkEpaPenetrationDepthSolver solver;
   static btConvexConvexAlgorithm::CreateFunc* multi = [] {
     auto* f = new btConvexConvexAlgorithm::CreateFunc(&solver);

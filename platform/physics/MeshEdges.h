@@ -32,6 +32,8 @@ void Install();
 // point and rocks. Bullet's perturbation finds more points with the body turned a little while
 // the pair has fewer than four.
 void InstallBoxContacts(btCollisionDispatcher* dispatcher);
+// Whether worlds made from now on get them (the benchmark's baseline switches them off).
+void SetBoxContactsEnabled(bool on);
 void SetEnabled(bool on);
 
 // Callbacks run and contact points corrected since the program started (the benchmark).
