@@ -215,7 +215,14 @@ struct BareWorld {
     int n = dispatcher->getNumManifolds();
     for (int m = 0; m < n; ++m) {
       btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
-      if (pm->getNumContacts() > 0 && (IsTrigger(pm->getBody0()) || IsTrigger(pm->getBody1()))) ++overlaps;
+      if (!IsTrigger(pm->getBody0()) && !IsTrigger(pm->getBody1())) continue;
+      // Points up to Bullet's contact margin (2 cm) apart stay in a manifold: only one at or
+      // below zero distance is an overlap.
+      for (int k = 0; k < pm->getNumContacts(); ++k)
+        if (pm->getContactPoint(k).getDistance() <= 0) {
+          ++overlaps;
+          break;
+        }
     }
     return overlaps;
   }
@@ -321,7 +328,7 @@ void BM_StepPile500(benchmark::State& state) {
 
 constexpr int kWarmSteps = 150;  // three seconds: the trash has settled and sleeps
 
-Vector3 HouseTrigger(int i) { return {(i % 10) * 2.0f - 9, 0.6f, (i / 10) * 4.0f - 8 + (i % 2) * 1.1f}; }
+Vector3 HouseTrigger(int i) { return {(i % 10) * 2.0f - 9, 0.55f, (i / 10) * 4.0f - 8 + (i % 2) * 1.1f}; }
 
 Vector3 WalkerAt(long step) {
   float a = static_cast<float>(step) * Time::fixedDeltaTime * 0.3f;

@@ -254,7 +254,8 @@ void BM_DestroyChildrenOneByOne(benchmark::State& state) {
 // With arg 1 ("cold") the last-level cache is first overwritten before every timed unload, so
 // both sizes start with none of the scene cached, as after a played level; with arg 0 ("hot")
 // the unload follows its load directly, where the small scene is still in the core's own cache
-// and the large one cannot be. Goal: `x_10k_vs_1k` within 1.5.
+// and the large one cannot be. Goal: `x_10k_vs_1k` within 1.5. The loads of the same rounds
+// are timed too (`x_load_10k_vs_1k`, same goal).
 void BM_UnloadScaling(benchmark::State& state) {
   const bool cold = state.range(0) != 0;
   const bool colliders = state.range(1) != 0;
@@ -265,7 +266,8 @@ void BM_UnloadScaling(benchmark::State& state) {
   std::vector<unsigned char> evict(cold ? 96u << 20 : 0);  // three times the last-level cache
   unsigned sink = 0;
   eng::Engine::Shutdown();
-  auto load = [&](const std::string& text) {
+  auto load = [&](const std::string& text, Span& timed) {
+    Clock l0 = Clock::Now();
     eng::Scene* scene = eng::SceneManager::CreateEmptyScene("Bench");
     eng::data::JsonDocument doc;
     std::string err;
@@ -274,6 +276,7 @@ void BM_UnloadScaling(benchmark::State& state) {
     b.AddScene(doc.root(), "assets/scenes/Bench.json", *scene);
     b.Finish();
     b.Resume();
+    timed.Add(l0, Clock::Now());
     // A few frames, as a played level has had: every component started, and off the tick
     // lists of the hooks it does not override.
     for (int f = 0; f < 2; ++f) eng::Engine::Step(1.0 / 60);
@@ -282,9 +285,9 @@ void BM_UnloadScaling(benchmark::State& state) {
     return objects;
   };
   double heapBytes = 0;  // held by the last 10,000-object scene
-  auto unload = [&](const std::string& text, size_t expect, Span& out) {
+  auto unload = [&](const std::string& text, size_t expect, Span& out, Span& loadOut) {
     const size_t heap0 = HeapInUse();
-    if (load(text) != expect) state.SkipWithError("wrong object count");
+    if (load(text, loadOut) != expect) state.SkipWithError("wrong object count");
     if (expect == kLarge) heapBytes = static_cast<double>(HeapInUse() - heap0);
     if (cold) {
       for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<unsigned char>(evict[i] + 1);
@@ -295,15 +298,15 @@ void BM_UnloadScaling(benchmark::State& state) {
     Clock b = Clock::Now();
     out.Add(a, b);
   };
-  std::vector<double> small, large, smallCpu, largeCpu, ratio;
+  std::vector<double> small, large, smallCpu, largeCpu, ratio, loadRatio, loadSmall, loadLarge;
   bool smallFirst = true;
   for (auto _ : state) {
-    Span s, l;
+    Span s, l, ls, ll;
     auto runSmall = [&] {
-      for (int k = 0; k < kSmallPerRound; ++k) unload(textSmall, kSmall, s);
+      for (int k = 0; k < kSmallPerRound; ++k) unload(textSmall, kSmall, s, ls);
     };
     if (smallFirst) runSmall();
-    unload(textLarge, kLarge, l);
+    unload(textLarge, kLarge, l, ll);
     if (!smallFirst) runSmall();
     smallFirst = !smallFirst;
     small.push_back(s.wall * 1e6 / kLarge);  // both sides unloaded kLarge objects this round
@@ -311,6 +314,9 @@ void BM_UnloadScaling(benchmark::State& state) {
     smallCpu.push_back(s.cpu * 1e6 / kLarge);
     largeCpu.push_back(l.cpu * 1e6 / kLarge);
     ratio.push_back(s.wall > 0 ? l.wall / s.wall : 0);
+    loadSmall.push_back(ls.wall * 1e6 / kLarge);
+    loadLarge.push_back(ll.wall * 1e6 / kLarge);
+    loadRatio.push_back(ls.wall > 0 ? ll.wall / ls.wall : 0);
   }
   benchmark::DoNotOptimize(sink);
   auto median = [](std::vector<double> v) {
@@ -327,6 +333,11 @@ void BM_UnloadScaling(benchmark::State& state) {
   state.counters["heap_bytes_per_object"] = heapBytes / kLarge;
   state.counters["x_10k_vs_1k"] = median(ratio);
   state.counters["x_10k_vs_1k_cpu"] = median(smallCpu) > 0 ? median(largeCpu) / median(smallCpu) : 0;
+  // The loads of the same rounds (parse, build, Awake/OnEnable; not the two frames), 10,000
+  // objects against ten times 1,000: the same interleaving and heap history as the unloads.
+  state.counters["load_us_per_object_1k"] = median(loadSmall);
+  state.counters["load_us_per_object_10k"] = median(loadLarge);
+  state.counters["x_load_10k_vs_1k"] = median(loadRatio);
 }
 BENCHMARK(BM_UnloadScaling)
     ->ArgNames({"cold", "colliders"})

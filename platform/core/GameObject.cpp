@@ -40,6 +40,8 @@ GameObject* GameObject::CreateWithTransform(std::string name, std::unique_ptr<Tr
   t->gameObject_ = raw;
   t->awoken_ = true;
   raw->transform_ = t.get();
+  // Room for the transform and three more: most objects need one block for their list.
+  raw->components_.reserve(4);
   raw->components_.push_back(std::move(t));
   raw->scene_ = scene;
   raw->activeInHierarchy_ = g_suspend == 0;

@@ -420,7 +420,11 @@ void SplitComponentPath(const std::string& ref, std::string& path, std::string& 
 Component* FindComponentByType(GameObject* go, std::string_view typeName) {
   if (!go) return nullptr;
   const TypeInfo* t = Registry::Find(typeName);
+  // A component type is never the object's transform: that one is passed by without reading
+  // it (a reference to a far object would otherwise load one more cold block).
+  const Component* skip = t && t->kind == TypeKind::Component ? go->transform() : nullptr;
   for (auto& c : go->components()) {
+    if (c.get() == skip) continue;
     if (t && t->fromComponent) {
       // The exact type needs no cast; a derived one does.
       if (std::type_index(typeid(*c)) == t->type || t->fromComponent(c.get())) return c.get();

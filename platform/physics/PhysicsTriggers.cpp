@@ -5,7 +5,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -39,6 +38,10 @@ void PhysicsWorld::FindTriggerPairs() {
     return;
   }
   ++testRound_;
+  roundMoved_.swap(movedObjects_);
+  movedObjects_.clear();
+  roundMovedOverflow_ = movedOverflow_;
+  movedOverflow_ = false;
   // Each trigger's candidates: the objects the broadphase pairs it with (kept up to date as
   // boxes move, so a trigger and a sleeping neighbour cost nothing to find). The same pairs as
   // last round give the same candidates.
@@ -114,7 +117,7 @@ void PhysicsWorld::EvaluateTriggers(bool sameTriggers) {
   triggersReused_ = 0;
   for (Collider* t : roundTriggers_) {
     auto& s = StateOf(t);
-    if (TriggerUnchanged(t)) {
+    if (TriggerUnchanged(t, sameTriggers)) {
       ReuseTrigger(t);
       ++triggersReused_;
     } else {
@@ -151,32 +154,46 @@ void PhysicsWorld::MergeFoundPairs(bool sameTriggers) {
   if (!(sameTriggers && triggersReused_ == roundTriggers_.size())) {
     // Keep last round's pairs that a reused trigger claims again; the others were the
     // re-tested (or gone) triggers' and come back through `fresh_` if they still touch.
-    auto claims = [this](const Collider* x, const Collider* y) {
+    // Only the triggers' states are read (the pair says which sides are triggers).
+    auto claims = [this](const Collider* x, const Collider* y, bool yTrigger) {
       const auto& s = StateOf(x);
       if (s.reusedRound != testRound_) return false;
-      if (!StateOf(y).trigger) return true;  // only x can have found it
+      if (!yTrigger) return true;  // only x can have found it
       const Collider* const* f = triggerFound_.data() + s.foundBegin;
       return std::find(f, f + s.foundCount, y) != f + s.foundCount;
     };
     found_.erase(std::remove_if(found_.begin(), found_.end(),
-                                [&](const Pair& p) { return !claims(p.a, p.b) && !claims(p.b, p.a); }),
+                                [&](const Pair& p) {
+                                  const bool ta = p.flags & kTriggerA, tb = p.flags & kTriggerB;
+                                  return !(ta && claims(p.a, p.b, tb)) && !(tb && claims(p.b, p.a, ta));
+                                }),
                  found_.end());
   }
   if (fresh_.empty()) return;
-  mergeScratch_.clear();
-  std::set_union(found_.begin(), found_.end(), fresh_.begin(), fresh_.end(), std::back_inserter(mergeScratch_),
-                 byKey);
+  mergeScratch_.resize(found_.size() + fresh_.size());
+  auto end = std::set_union(found_.begin(), found_.end(), fresh_.begin(), fresh_.end(), mergeScratch_.begin(), byKey);
+  mergeScratch_.resize(static_cast<size_t>(end - mergeScratch_.begin()));
   found_.swap(mergeScratch_);
 }
 
-bool PhysicsWorld::TriggerUnchanged(Collider* t) const {
+bool PhysicsWorld::TriggerUnchanged(Collider* t, bool samePairs) const {
   const auto& s = StateOf(t);
   if (s.memoRound + 1 != testRound_ || s.triggerEpoch != structureEpoch_) return false;
   if (s.prevCandidateCount != s.candidateCount || MovedSinceLastRound(s.object.get())) return false;
   const btCollisionObject* const* now = triggerCandidates_.data() + s.candidateBegin;
   const btCollisionObject* const* before = prevCandidates_.data() + s.prevCandidateBegin;
+  // The same pairs as last round give the same candidates, range for range.
+  if (!samePairs)
+    for (uint32_t k = 0; k < s.candidateCount; ++k)
+      if (now[k] != before[k]) return false;
+  if (!roundMovedOverflow_) {
+    // Few objects moved: look for those among the candidates (no candidate's memory is read).
+    for (const btCollisionObject* m : roundMoved_)
+      if (std::find(now, now + s.candidateCount, m) != now + s.candidateCount) return false;
+    return true;
+  }
   for (uint32_t k = 0; k < s.candidateCount; ++k)
-    if (now[k] != before[k] || MovedSinceLastRound(now[k])) return false;
+    if (MovedSinceLastRound(now[k])) return false;
   return true;
 }
 
@@ -291,16 +308,28 @@ void PhysicsWorld::TestTrigger(Collider* t) {
   }
   s.memoCount = static_cast<uint32_t>(memoNext_.size()) - s.memoBegin;
   for (Collider* o : triggerScratch_) {
-    uint64_t sa = s.serial, sb = StateOf(o).serial;
-    fresh_.push_back(sa < sb ? Pair{(sa << 32) | sb, t, o} : Pair{(sb << 32) | sa, o, t});
+    const auto& os = StateOf(o);
+    uint64_t sa = s.serial, sb = os.serial;
+    const uint8_t other = os.trigger ? 1 : 0;
+    fresh_.push_back(sa < sb ? Pair{(sa << 32) | sb, t, o, static_cast<uint8_t>(kTriggerA | (other ? kTriggerB : 0))}
+                             : Pair{(sb << 32) | sa, o, t, static_cast<uint8_t>(kTriggerB | (other ? kTriggerA : 0))});
   }
 }
 
 void PhysicsWorld::DispatchTriggers() {
-  auto alive = [](const Pair& p) { return StateOf(p.a).registered && StateOf(p.b).registered; };
+  // Every pair is between registered colliders when delivery begins (a removal ends its pairs at
+  // once, or marks them for the end of the callbacks); only after a removal inside a callback
+  // must a pair be checked.
+  const uint64_t removals = colliderRemovals_;
+  auto alive = [&](const Pair& p) {
+    return removals == colliderRemovals_ || (StateOf(p.a).registered && StateOf(p.b).registered);
+  };
   ++delivering_;
+  dispatching_ = true;
+  silentGone_.clear();
   staySends_ = 0;
-  next_.clear();
+  if (next_.size() < active_.size() + found_.size()) next_.resize(active_.size() + found_.size());
+  size_t n = 0;
   size_t i = 0, j = 0;
   while (i < active_.size() || j < found_.size()) {
     if (j == found_.size() || (i < active_.size() && active_[i].key < found_[j].key)) {
@@ -309,7 +338,8 @@ void PhysicsWorld::DispatchTriggers() {
     } else if (i == active_.size() || found_[j].key < active_[i].key) {
       Pair p = found_[j++];
       if (!alive(p)) continue;
-      next_.push_back(p);
+      p.stayStamp = 0;
+      next_[n++] = p;
       Deliver(TriggerEvent::Enter, p);
     } else {
       Pair p = active_[i++];
@@ -318,18 +348,55 @@ void PhysicsWorld::DispatchTriggers() {
         Deliver(TriggerEvent::Exit, p);
         continue;
       }
-      next_.push_back(p);
-      Deliver(TriggerEvent::Stay, p);
+      next_[n++] = p;
+      DeliverStayPair(n - 1);
     }
   }
+  next_.resize(n);
+  dispatching_ = false;
+  if (!silentGone_.empty()) {
+    // Freed during the callbacks: their pointers are compared, never read.
+    auto gone = [this](const Pair& p) {
+      return std::find(silentGone_.begin(), silentGone_.end(), p.a) != silentGone_.end() ||
+             std::find(silentGone_.begin(), silentGone_.end(), p.b) != silentGone_.end();
+    };
+    next_.erase(std::remove_if(next_.begin(), next_.end(), gone), next_.end());
+    silentGone_.clear();
+  }
   active_.swap(next_);
-  next_.clear();
   --delivering_;
   // Pairs that lost a collider during the callbacks (at other times Remove ends them at once).
   if (removedDuringDelivery_) {
     removedDuringDelivery_ = false;
     FlushRemovedPairs();
   }
+}
+
+void PhysicsWorld::DeliverStayPair(size_t index) {
+  const uint64_t epoch = Component::componentsAddedEpoch();
+  if (epoch != stayAdded_ || structureEpoch_ != stayStructure_) {
+    stayAdded_ = epoch;
+    stayStructure_ = structureEpoch_;
+    ++stayStamp_;
+  }
+  const Pair p = next_[index];
+  const bool known = p.stayStamp == stayStamp_;
+  const uint64_t removals = colliderRemovals_;
+  if (!(known && (p.flags & kQuietA))) DeliverStay(p.a, p.b, epoch);
+  if (!(known && (p.flags & kQuietB))) DeliverStay(p.b, p.a, epoch);
+  // Remember which sides are quiet, unless the callbacks changed what that depends on (or took
+  // a collider away: its state is not read again).
+  if (known || removals != colliderRemovals_ || epoch != Component::componentsAddedEpoch() ||
+      structureEpoch_ != stayStructure_)
+    return;
+  auto quiet = [epoch](const Collider* c) {
+    const ColliderState& st = StateOf(c);
+    return st.stayEpoch == epoch && !st.stayOwn && !st.stayBody;
+  };
+  Pair& q = next_[index];
+  q.flags = static_cast<uint8_t>((q.flags & (kTriggerA | kTriggerB)) | (quiet(p.a) ? kQuietA : 0) |
+                                 (quiet(p.b) ? kQuietB : 0));
+  q.stayStamp = stayStamp_;
 }
 
 void PhysicsWorld::FlushRemovedPairs() {
@@ -350,12 +417,7 @@ void PhysicsWorld::FlushRemovedPairs() {
 
 void PhysicsWorld::Deliver(TriggerEvent e, const Pair& p) {
   // Each side hears of the other: its own object, and its body's object when that differs.
-  if (e == TriggerEvent::Stay) {
-    const uint64_t epoch = Component::componentsAddedEpoch();
-    DeliverStay(p.a, p.b, epoch);
-    DeliverStay(p.b, p.a, epoch);
-    return;
-  }
+  // (Stay goes through DeliverStayPair.)
   for (const auto& [self, other] : {std::pair{p.a, p.b}, std::pair{p.b, p.a}}) {
     Send(self->gameObject(), other, e);
     if (GameObject* bodyObject = BodyObjectOf(self)) Send(bodyObject, other, e);
@@ -375,6 +437,7 @@ void PhysicsWorld::DeliverStay(Collider* self, Collider* other, uint64_t epoch) 
     st.stayEpoch = epoch;
     st.stayOwn = 2;
     st.stayBody = BodyObjectOf(self) ? 2 : 0;
+    st.ownHandler.epoch = st.bodyHandler.epoch = 0;
   }
   if (!st.stayOwn && !st.stayBody) return;
   GameObject* own = self->gameObject();
@@ -386,22 +449,30 @@ void PhysicsWorld::DeliverStay(Collider* self, Collider* other, uint64_t epoch) 
   if (st.stayOwn) {
     ++staySends_;
     const uint8_t was = st.stayOwn;
-    bool wants = Send(own, other, TriggerEvent::Stay, was == 2);
+    bool wants = Send(own, other, TriggerEvent::Stay, was == 2, &st.ownHandler);
     if ((was == 2 || bodyObject) && !alive.Get()) return;
     if (was == 2) st.stayOwn = wants ? 1 : 0;
   }
   if (bodyObject && st.stayBody) {
     ++staySends_;
     const uint8_t was = st.stayBody;
-    bool wants = Send(bodyObject, other, TriggerEvent::Stay, was == 2);
+    bool wants = Send(bodyObject, other, TriggerEvent::Stay, was == 2, &st.bodyHandler);
     if (was == 2 && alive.Get()) st.stayBody = wants ? 1 : 0;
   }
 }
 
-bool PhysicsWorld::Send(GameObject* go, Collider* other, TriggerEvent e, bool answer) {
+bool PhysicsWorld::Send(GameObject* go, Collider* other, TriggerEvent e, bool answer, StayHandler* handler) {
   if (!go || !go->activeInHierarchy() || go->IsDestroying()) return true;
   if (e == TriggerEvent::Stay && !answer) {
     // One handler and no answer wanted: no other callback comes before it that could destroy it.
+    const uint64_t epoch = Component::componentsAddedEpoch();
+    const size_t count = go->components().size();
+    if (handler && handler->epoch == epoch && handler->components == count) {
+      Component* only = handler->only;
+      if (!only || !only->wantsTriggerStay()) return false;
+      only->OnTriggerStay(other);
+      return true;
+    }
     Component* only = nullptr;
     int wanting = 0;
     for (auto& comp : go->components())
@@ -409,6 +480,7 @@ bool PhysicsWorld::Send(GameObject* go, Collider* other, TriggerEvent e, bool an
         only = comp.get();
         ++wanting;
       }
+    if (handler && wanting <= 1) *handler = {only, count, epoch};
     if (wanting == 0) return false;
     if (wanting == 1) {
       only->OnTriggerStay(other);

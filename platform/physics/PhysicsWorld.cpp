@@ -86,10 +86,11 @@ struct PairWatch : btOverlappingPairCallback {
 struct Dispatcher : btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-    // Bullet's own test first: it turns down the many pairs that sleep without reading more.
-    if (!btCollisionDispatcher::needsCollision(a, b)) return false;
-    if ((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger) return false;
-    return true;
+    // Bullet's own test, inline (asked for every pair in every step): the many pairs that sleep
+    // are turned down before more is read.
+    if (!a->isActive() && !b->isActive()) return false;
+    if (!a->checkCollideWith(b) || !b->checkCollideWith(a)) return false;
+    return !((a->getUserIndex3() | b->getUserIndex3()) & kFlagTrigger);
   }
   // A sleeper that loses a touch wakes: what held it up was removed, switched off, moved away
   // or turned kinematic (Bullet would leave it hanging in the air until something hit it).
@@ -151,6 +152,7 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   poolBodies_ = bodies;
   ++structureEpoch_;
   dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+  MeshEdges::InstallBoxContacts(dispatcher_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   auto filter = std::make_unique<LayerFilter>();
   filter->matrix = matrix_;
@@ -317,6 +319,7 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
   if (!s.registered) return;
   s.registered = false;
   ++structureEpoch_;
+  ++colliderRemovals_;
   DetachCollider(c);
   Unwatch(nullptr, c);
   listsDirty_ = true;
@@ -332,8 +335,9 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
   if (silent) {
     auto touches = [c](const Pair& p) { return p.a == c || p.b == c; };
     active_.erase(std::remove_if(active_.begin(), active_.end(), touches), active_.end());
-    next_.erase(std::remove_if(next_.begin(), next_.end(), touches), next_.end());
     found_.erase(std::remove_if(found_.begin(), found_.end(), touches), found_.end());
+    // The next list is written by index during delivery: it loses the collider's pairs after.
+    if (dispatching_) silentGone_.push_back(c);
   } else if (!delivering_) {
     FlushRemovedPairs();
   } else {
@@ -464,6 +468,7 @@ void PhysicsWorld::PlaceCollider(Collider* c) {
   }
   s.trigger = trigger;
   s.stayEpoch = 0;  // its body (and so the objects that hear Stay) may have changed
+  s.ownHandler.epoch = s.bodyHandler.epoch = 0;
   s.layer = LayerOf(c);
   NoteMoved(c);
   if (!s.shape) {

@@ -17,6 +17,7 @@
 // - Nothing here runs game code inside a Bullet callback: callbacks collect, the step delivers.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -41,6 +42,16 @@ enum : int { kFlagTrigger = 1, kFlagNoPairs = 2 };
 // User index 3 above its flags: the trigger round in which the object last moved (24 bits).
 constexpr int kFlagBits = 0xFF, kStampShift = 8;
 constexpr uint32_t kStampMask = 0xFFFFFFu;
+
+// Who on one object handles OnTriggerStay: the only component that does (nullptr: none), as of
+// Component::componentsAddedEpoch() == epoch with `components` components on the object. Without
+// an addition the components can only go, which changes their number, and a handler's flag only
+// ever goes off; so while both match, no other component can want the call.
+struct StayHandler {
+  Component* only = nullptr;
+  size_t components = 0;
+  uint64_t epoch = 0;
+};
 
 // A trigger's last answer for one other collider: touching or not, as tested in round `round`.
 struct TriggerMemo {
@@ -78,6 +89,7 @@ struct ColliderState {
   uint64_t stayEpoch = 0;
   // 0: no handler, 1: a handler, 2: not known yet.
   uint8_t stayOwn = 2, stayBody = 2;
+  StayHandler ownHandler, bodyHandler;  // the objects' lone Stay handlers, when known
   // Triggers: last round's candidates and colliders found (ranges in the world's arrays), and
   // the world's structure count when it was last evaluated.
   uint32_t prevCandidateBegin = 0, prevCandidateCount = 0, foundBegin = 0, foundCount = 0;
@@ -197,10 +209,17 @@ class PhysicsWorld {
   size_t triggersReusedLastStep() const { return triggersReused_; }
 
  private:
+  enum : uint8_t { kTriggerA = 1, kTriggerB = 2, kQuietA = 4, kQuietB = 8 };
   struct Pair {
+    Pair() {}  // left unset: the lists grow without writing what is written over at once
+    Pair(uint64_t k, Collider* x, Collider* y, uint8_t f) : key(k), a(x), b(y), flags(f), stayStamp(0) {}
     uint64_t key;
     Collider* a;  // lower serial
     Collider* b;
+    // kTriggerA/B: that side is a trigger. kQuietA/B: that side's objects have no Stay handler,
+    // valid while stayStamp is the world's stayStamp_.
+    uint8_t flags;
+    uint32_t stayStamp;
   };
   enum class TriggerEvent { Enter, Stay, Exit };
 
@@ -244,24 +263,32 @@ class PhysicsWorld {
   void TestTrigger(Collider* t);
   void NoteMoved(Collider* c);
   void NoteMoved(Rigidbody* b);
-  void Stamp(btCollisionObject* o) const {
+  void Stamp(btCollisionObject* o) {
     o->setUserIndex3((o->getUserIndex3() & kFlagBits) | static_cast<int>((testRound_ & kStampMask) << kStampShift));
+    if (movedObjects_.size() < kMovedListCap)
+      movedObjects_.push_back(o);
+    else
+      movedOverflow_ = true;
   }
   // Moved since the last trigger round began.
   bool MovedSinceLastRound(const btCollisionObject* o) const {
+    if (!roundMovedOverflow_) return std::find(roundMoved_.begin(), roundMoved_.end(), o) != roundMoved_.end();
     return ((static_cast<uint32_t>(o->getUserIndex3()) >> kStampShift) & kStampMask) == ((testRound_ - 1) & kStampMask);
   }
-  bool TriggerUnchanged(Collider* t) const;
+  bool TriggerUnchanged(Collider* t, bool samePairs) const;
   void ReuseTrigger(Collider* t);
   void DispatchTriggers();
   void FlushRemovedPairs();
   void Deliver(TriggerEvent e, const Pair& p);
+  // Stay for the pair at next_[index] (both sides), skipping sides it knows to be quiet.
+  void DeliverStayPair(size_t index);
   void DeliverStay(Collider* self, Collider* other, uint64_t epoch);
   // The object of `c`'s body when that is not `c`'s own object (it hears trigger events too).
   static GameObject* BodyObjectOf(const Collider* c);
   // Whether a component of `go` may still want OnTriggerStay (true when not all were reached).
   // `answer`: the caller needs the result (otherwise a lone handler is called without handles).
-  bool Send(GameObject* go, Collider* other, TriggerEvent e, bool answer = true);
+  // `handler`: where the object's lone Stay handler is remembered (Stay without an answer only).
+  bool Send(GameObject* go, Collider* other, TriggerEvent e, bool answer = true, StayHandler* handler = nullptr);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -312,13 +339,26 @@ class PhysicsWorld {
   std::vector<Pair> fresh_, mergeScratch_;
   uint64_t foundEpoch_ = 0;
   uint32_t foundRound_ = 0;
+  // The next active list, written by index while the callbacks run (a collider freed during
+  // them is taken out of it at the end: `silentGone_`).
   std::vector<Pair> next_;
+  std::vector<Collider*> silentGone_;
+  bool dispatching_ = false;
+  uint64_t colliderRemovals_ = 0;  // Remove(Collider*) calls, ever
+  // Changes whenever a side's Stay answer may have (a component added, a collider placed).
+  uint32_t stayStamp_ = 1;
+  uint64_t stayAdded_ = 0, stayStructure_ = 0;
   std::vector<Collider*> triggerScratch_;
   std::vector<Collider*> roundTriggers_;  // triggers with candidates this round
   std::vector<const btCollisionObject*> triggerCandidates_;
   std::vector<std::pair<Collider*, const btCollisionObject*>> triggerPairScratch_;
   std::vector<TriggerMemo> memo_, memoNext_;  // last round's answers, this round's
   uint32_t testRound_ = 0;
+  // The objects stamped as moved since the last round began (`roundMoved_`: as of this round's
+  // start), unless more than kMovedListCap were: then each object's stamp is read instead.
+  static constexpr size_t kMovedListCap = 16;
+  std::vector<const btCollisionObject*> movedObjects_, roundMoved_;
+  bool movedOverflow_ = false, roundMovedOverflow_ = true;
   size_t triggerTests_ = 0;
   // A trigger whose candidates are the same objects as last round, none of which (nor itself)
   // moved, and nothing of the world's structure changed (placement, layers, matrix), keeps its

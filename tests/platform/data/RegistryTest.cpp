@@ -2,6 +2,10 @@
 
 #include "platform/data/Registry.h"
 
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/RectTransform.h"
+
 namespace {
 
 enum class Kind { A, B = 5 };
@@ -57,4 +61,32 @@ TEST(Registry, CallOpConvertsArguments) {
   EXPECT_FALSE(eng::data::CallOp(&p, "Say", nlohmann::json::array(), &err));
   EXPECT_NE(err.find("takes 1 argument"), std::string::npos) << err;
   EXPECT_FALSE(eng::data::CallOp(&p, "Nope", nlohmann::json::array(), &err));
+}
+
+// A typed component reference picks the first component of that type or a subclass: the
+// transform answers for transform types only, whatever comes after it.
+TEST(Registry, FindComponentByTypeTellsTheTransformFromComponents) {
+  eng::Engine::Shutdown();
+  eng::GameObject* plain = eng::GameObject::Create("Plain");
+  eng::GameObject* rect = eng::GameObject::CreateWith<eng::RectTransform>("Rect");
+  Probe* first = rect->AddComponent<Probe>();
+  rect->AddComponent<Probe>();
+  struct Case {
+    eng::GameObject* go;
+    const char* type;
+    eng::Component* want;
+  };
+  const Case cases[] = {
+      {plain, "Transform", plain->transform()},
+      {plain, "RectTransform", nullptr},
+      {plain, "Probe", nullptr},
+      {rect, "Transform", rect->transform()},      // a subclass answers for its base
+      {rect, "RectTransform", rect->transform()},
+      {rect, "Probe", first},                      // the first of two
+      {rect, "MeshFilter", nullptr},               // registered, not there
+      {rect, "NoSuchType", nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(eng::data::FindComponentByType(c.go, c.type), c.want) << c.go->name << ":" << c.type;
+  eng::Engine::Shutdown();
 }
