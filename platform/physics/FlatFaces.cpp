@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <unordered_map>
 
 namespace eng::FlatFaces {
 namespace {
@@ -60,14 +59,16 @@ bool Weights(Vector3 a, Vector3 b, Vector3 c, Vector3 p, Vector3& w) {
 // For every vertex, the first at the same place (on a 0.1 mm grid): a model's faces do not share
 // vertices where their normals or texture coordinates differ.
 std::vector<uint32_t> Weld(const std::vector<Vector3>& vertices) {
-  std::vector<uint32_t> rep(vertices.size());
-  std::unordered_map<uint64_t, uint32_t> at;
-  at.reserve(vertices.size());
   auto q = [](float x) { return static_cast<uint64_t>(static_cast<int64_t>(std::llround(x * 1e4)) & 0x1FFFFF); };
+  std::vector<std::pair<uint64_t, uint32_t>> at(vertices.size());
   for (uint32_t i = 0; i < vertices.size(); ++i) {
     const Vector3& v = vertices[i];
-    rep[i] = at.emplace(q(v.x) | q(v.y) << 21 | q(v.z) << 42, i).first->second;
+    at[i] = {q(v.x) | q(v.y) << 21 | q(v.z) << 42, i};
   }
+  std::sort(at.begin(), at.end());
+  std::vector<uint32_t> rep(vertices.size());
+  for (size_t k = 0; k < at.size(); ++k)
+    rep[at[k].second] = k > 0 && at[k].first == at[k - 1].first ? rep[at[k - 1].second] : at[k].second;
   return rep;
 }
 
@@ -153,23 +154,34 @@ std::vector<SubMesh> Merge(const std::vector<Vector3>& vertices, const std::vect
       tris.push_back({{a, b, c}, s, k / 3, n.Normalized()});
     }
   }
-  // Each directed edge's triangle; an edge two triangles run the same way is not joined across.
+  // Each triangle edge's twin: the one other triangle with that edge, run the other way (an edge
+  // with more triangles, or two running the same way, is not joined across).
   constexpr uint32_t kMany = 0xFFFFFFFF;
-  std::unordered_map<uint64_t, uint32_t> edges;
-  edges.reserve(tris.size() * 3);
-  auto key = [](uint32_t a, uint32_t b) { return static_cast<uint64_t>(a) << 32 | b; };
-  for (uint32_t t = 0; t < tris.size(); ++t)
-    for (int e = 0; e < 3; ++e) {
-      auto [it, fresh] = edges.emplace(key(tris[t].v[e], tris[t].v[(e + 1) % 3]), t);
-      if (!fresh) it->second = kMany;
-    }
-  auto twin = [&](uint32_t t, int e) -> uint32_t {
-    uint32_t a = tris[t].v[e], b = tris[t].v[(e + 1) % 3];
-    auto self = edges.find(key(a, b));
-    auto other = edges.find(key(b, a));
-    if (self == edges.end() || self->second == kMany || other == edges.end()) return kMany;
-    return other->second;
+  struct Side {
+    uint64_t edge;  // lower corner above, higher below
+    uint32_t half;  // triangle * 3 + edge
+    bool up;        // runs from the lower corner to the higher
+    bool operator<(const Side& o) const { return edge < o.edge; }
   };
+  std::vector<Side> sides;
+  sides.reserve(tris.size() * 3);
+  for (uint32_t t = 0; t < tris.size(); ++t)
+    for (uint32_t e = 0; e < 3; ++e) {
+      uint32_t a = tris[t].v[e], b = tris[t].v[(e + 1) % 3];
+      sides.push_back({static_cast<uint64_t>(std::min(a, b)) << 32 | std::max(a, b), t * 3 + e, a < b});
+    }
+  std::sort(sides.begin(), sides.end());
+  std::vector<uint32_t> twins(tris.size() * 3, kMany);
+  for (size_t k = 0; k < sides.size();) {
+    size_t end = k + 1;
+    while (end < sides.size() && sides[end].edge == sides[k].edge) ++end;
+    if (end - k == 2 && sides[k].up != sides[k + 1].up) {
+      twins[sides[k].half] = sides[k + 1].half / 3;
+      twins[sides[k + 1].half] = sides[k].half / 3;
+    }
+    k = end;
+  }
+  auto twin = [&](uint32_t t, int e) { return twins[t * 3 + static_cast<uint32_t>(e)]; };
 
   // Flat faces: triangles of one sub-mesh joined across shared edges, all within `eps` of the
   // first one's plane and facing its way.
@@ -209,26 +221,26 @@ std::vector<SubMesh> Merge(const std::vector<Vector3>& vertices, const std::vect
   }
 
   // Outlines: one loop, no vertex on it twice (else the face keeps its triangles).
-  std::unordered_map<uint32_t, uint32_t> next;
+  std::vector<std::pair<uint32_t, uint32_t>> next;  // outline edges, sorted by their start
   for (Face& f : faces) {
     if (f.tris.size() < 2) continue;
     next.clear();
-    bool ok = true;
-    uint32_t start = kMany;
     for (uint32_t t : f.tris)
-      for (int e = 0; e < 3 && ok; ++e) {
+      for (int e = 0; e < 3; ++e) {
         uint32_t u = twin(t, e);
         if (u != kMany && tris[u].face == tris[t].face) continue;
-        uint32_t a = tris[t].v[e], b = tris[t].v[(e + 1) % 3];
-        ok = next.emplace(a, b).second;
-        start = a;
+        next.emplace_back(tris[t].v[e], tris[t].v[(e + 1) % 3]);
       }
-    if (!ok || start == kMany) continue;
+    std::sort(next.begin(), next.end());
+    bool ok = !next.empty();
+    for (size_t k = 1; k < next.size() && ok; ++k) ok = next[k].first != next[k - 1].first;
+    if (!ok) continue;
+    const uint32_t start = next[0].first;
     uint32_t at = start;
     do {
       f.loop.push_back(at);
-      auto it = next.find(at);
-      if (it == next.end() || f.loop.size() > next.size()) break;
+      auto it = std::lower_bound(next.begin(), next.end(), std::make_pair(at, uint32_t{0}));
+      if (it == next.end() || it->first != at || f.loop.size() > next.size()) break;
       at = it->second;
     } while (at != start);
     f.merge = at == start && f.loop.size() == next.size() && f.loop.size() >= 3 && f.loop.size() <= 512;

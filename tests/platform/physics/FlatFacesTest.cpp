@@ -42,12 +42,20 @@ class FlatFacesFixture : public PhysicsFixture {
   }
 };
 
-// The houses' drink can (100 g, a box 6.6 cm across and 12.5 cm tall on its origin) and paper
+// The houses' drink can (100 g, a box or a cylinder hull 6.6 cm across and 12.5 cm tall on its origin) and paper
 // ball (100 g, 5 cm radius).
-Rigidbody* Body(bool can, Vector3 origin) {
-  GameObject* g = GameObject::Create(can ? "Can" : "Ball");
+Rigidbody* Body(int kind, Vector3 origin) {
+  const bool can = kind == 1;
+  GameObject* g = GameObject::Create(kind == 1 ? "Can" : kind == 2 ? "HullCan" : "Ball");
   g->transform()->SetPosition(origin);
-  if (can) {
+  if (kind == 2) {  // the can as a convex hull of a cylinder, 6.6 cm across, 12.5 cm tall, on its origin
+    GameObject* shape = GameObject::Create("Shape");
+    shape->transform()->SetParent(g->transform(), false);
+    shape->transform()->SetLocalPosition({0, 0.0625f, 0});
+    shape->transform()->SetLocalScale({0.066f, 0.0625f, 0.066f});
+    shape->AddComponent<MeshFilter>()->mesh = Mesh::Primitive("Cylinder");
+    shape->AddComponent<MeshCollider>()->convex = true;
+  } else if (can) {
     auto* b = g->AddComponent<BoxCollider>();
     b->center = {0, 0.0625f, 0};
     b->size = {0.066f, 0.125f, 0.066f};
@@ -69,27 +77,30 @@ struct RestCase {
   Vector3 tablePos;
   float yaw;
   Vector3 scale;
-  bool can;
+  int body;  // 0 ball, 1 box can, 2 hull can
   Vector3 origin;
-  float restY;
+  float restY;  // its origin at rest (a hull stands on its 1 cm margin)
 };
 
-TEST_F(FlatFacesFixture, ALightCanAndABallOnAGriddedTopStandStillAndSleepWithinThreeSeconds) {
+TEST_F(FlatFacesFixture, LightCansBoxOrHullAndABallOnAGriddedTopStandStillAndSleepWithinThreeSeconds) {
   const float coffee = 0.425f, dining = 0.765f;
   const RestCase cases[] = {
-      {"can where House_1 drops it (3 cm)", "coffee_table", {-1.5f, 0, 1.35f}, 0, {1, 1, 1}, true, {-1.25f, 0.455f, 1.3f}, coffee},
-      {"can on a grid vertex", "coffee_table", {}, 0, {1, 1, 1}, true, {0, coffee, 0}, coffee},
-      {"can on a cell's side", "coffee_table", {}, 0, {1, 1, 1}, true, {0.07f, coffee + 0.005f, 0.15f}, coffee},
-      {"can inside a cell, turned table", "dining_table", {}, 37, {1, 1, 1}, true, {0.05f, dining + 0.01f, 0.11f}, dining},
-      {"can on a stretched table (scale 1.4, 1, 0.7)", "coffee_table", {}, 0, {1.4f, 1, 0.7f}, true, {0.3f, coffee + 0.01f, 0.1f}, coffee},
-      {"ball where House_1 drops it on the dining table", "dining_table", {0.9f, 0, 0.5f}, 90, {1, 1, 1}, false, {0.75f, 0.825f, 0.3f}, dining + 0.05f},
+      {"can where House_1 drops it (3 cm)", "coffee_table", {-1.5f, 0, 1.35f}, 0, {1, 1, 1}, 1, {-1.25f, 0.455f, 1.3f}, coffee},
+      {"can on a grid vertex", "coffee_table", {}, 0, {1, 1, 1}, 1, {0, coffee, 0}, coffee},
+      {"can on a cell's side", "coffee_table", {}, 0, {1, 1, 1}, 1, {0.07f, coffee + 0.005f, 0.15f}, coffee},
+      {"hull can on a cell's side", "coffee_table", {}, 0, {1, 1, 1}, 2, {0.07f, coffee + 0.005f, 0.15f}, coffee + 0.01f},
+      {"hull can where House_1 drops the can", "coffee_table", {-1.5f, 0, 1.35f}, 0, {1, 1, 1}, 2, {-1.25f, 0.455f, 1.3f}, coffee + 0.01f},
+      {"can inside a cell, turned table", "dining_table", {}, 37, {1, 1, 1}, 1, {0.05f, dining + 0.01f, 0.11f}, dining},
+      {"can on a stretched table (scale 1.4, 1, 0.7)", "coffee_table", {}, 0, {1.4f, 1, 0.7f}, 1, {0.3f, coffee + 0.01f, 0.1f}, coffee},
+      {"ball where House_1 drops it on the dining table", "dining_table", {0.9f, 0, 0.5f}, 90, {1, 1, 1}, 0, {0.75f, 0.825f, 0.3f}, dining + 0.05f},
   };
   for (const RestCase& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     Table(Model(c.model), c.tablePos, c.yaw, c.scale);
-    Rigidbody* rb = Body(c.can, c.origin);
+    Rigidbody* rb = Body(c.body, c.origin);
     float moved = 0, spin = 0, asleepAt = -1;
+    ASSERT_NE(rb, nullptr);
     Vector3 settled;
     const int steps = static_cast<int>(4 / Time::fixedDeltaTime);
     for (int i = 0; i < steps; ++i) {
