@@ -6,6 +6,12 @@
 //   too and leaves them as they are: what that costs).
 // - BM_MeshShapeBuild: a MeshCollider's shape for the dining table model built afresh (its
 //   triangles, Bullet's tree and the seams).
+// - BM_BoxesOnMergedMesh: the same 32 boxes on the same floor, the floor's flat face merged into
+//   two triangles with the boxes' perturbed contacts (what mesh colliders do now), against its
+//   own 1,458 triangles without them (what they did before): both sides' whole cost of a box
+//   on a mesh over 3 s from the drop, and how many boxes are still awake then.
+// - BM_FurnitureShapes: House_1's furniture models' MeshCollider shapes built afresh, merged
+//   and with their own triangles (the load cost of merging), triangles on each side.
 // The two sides alternate round by round (each round a fresh scene, 100 steps), same bodies,
 // same start. Reported: microseconds per step on each side (wall and thread processor time),
 // their ratio (`x_uncorrected`), contact-added callbacks per step and the processor time per
@@ -21,12 +27,14 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Find.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/FlatFaces.h"
 #include "platform/physics/MeshEdges.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -118,6 +126,7 @@ struct Side {
 };
 
 void Run(benchmark::State& state, bool boxes) {
+  FlatFaces::SetEnabled(false);  // the seams are what is measured: keep the floor's grid
   auto floor = GridFloor(4.05f, 27);
   Side on, off;
   long round = 0;
@@ -131,6 +140,7 @@ void Run(benchmark::State& state, bool boxes) {
     }
   }
   MeshEdges::SetEnabled(true);
+  FlatFaces::SetEnabled(true);
   Engine::Shutdown();
   auto per = [](double v, long n) { return n ? v / static_cast<double>(n) : 0.0; };
   state.counters["us_step_corrected"] = per(on.wallUs, on.steps);
@@ -150,6 +160,7 @@ void BM_MeshShapeBuild(benchmark::State& state) {
     state.SkipWithError(err.c_str());
     return;
   }
+  FlatFaces::SetEnabled(false);  // the seams of the model's own grid
   Engine::Shutdown();
   Physics::Install();
   SceneManager::CreateEmptyScene("Bench");
@@ -172,6 +183,7 @@ void BM_MeshShapeBuild(benchmark::State& state) {
     ++round;
   }
   MeshEdges::SetEnabled(true);
+  FlatFaces::SetEnabled(true);
   Engine::Shutdown();
   state.counters["cpu_us_with_seams"] = n[1] ? cpu[1] / static_cast<double>(n[1]) : 0;
   state.counters["cpu_us_without"] = n[0] ? cpu[0] / static_cast<double>(n[0]) : 0;
@@ -180,10 +192,112 @@ void BM_MeshShapeBuild(benchmark::State& state) {
 }
 void BM_BoxesOnMesh(benchmark::State& state) { Run(state, true); }
 
+// One side of the merged-floor comparison: build the scene with or without the new handling,
+// step it, note the cost and how many boxes are still awake at the end.
+constexpr int kMergeSteps = 150;  // 3 s: a box at rest sleeps after 2 s of it
+
+struct MergeSide {
+  double wallUs = 0, cpuUs = 0, awake = 0;
+  long steps = 0, rounds = 0;
+  void Round(const std::shared_ptr<Mesh>& floor, bool merged) {
+    FlatFaces::SetEnabled(merged);
+    MeshEdges::SetBoxContactsEnabled(merged);
+    floor->version++;  // the shape is built again with this side's setting
+    BuildScene(floor, true);
+    auto w0 = std::chrono::steady_clock::now();
+    double c0 = CpuUs();
+    for (int i = 0; i < kMergeSteps; ++i) Engine::Step(Time::fixedDeltaTime);
+    cpuUs += CpuUs() - c0;
+    wallUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - w0).count();
+    for (Rigidbody* rb : FindObjectsOfType<Rigidbody>()) awake += rb->IsSleeping() ? 0 : 1;
+    steps += kMergeSteps;
+    ++rounds;
+  }
+};
+
+void BM_BoxesOnMergedMesh(benchmark::State& state) {
+  auto floor = GridFloor(4.05f, 27);
+  MergeSide now, before;
+  long round = 0;
+  for (auto _ : state) {
+    if (++round % 2) {
+      now.Round(floor, true);
+      before.Round(floor, false);
+    } else {
+      before.Round(floor, false);
+      now.Round(floor, true);
+    }
+  }
+  FlatFaces::SetEnabled(true);
+  MeshEdges::SetBoxContactsEnabled(true);
+  Engine::Shutdown();
+  auto per = [](double v, long n) { return n ? v / static_cast<double>(n) : 0.0; };
+  state.counters["us_step_merged"] = per(now.wallUs, now.steps);
+  state.counters["us_step_grid"] = per(before.wallUs, before.steps);
+  state.counters["x_grid"] = before.wallUs > 0 ? now.wallUs / before.wallUs : 0;
+  state.counters["x_grid_cpu"] = before.cpuUs > 0 ? now.cpuUs / before.cpuUs : 0;
+  state.counters["awake_at_3s_merged"] = per(now.awake, now.rounds);
+  state.counters["awake_at_3s_grid"] = per(before.awake, before.rounds);
+}
+
+void BM_FurnitureShapes(benchmark::State& state) {
+  const char* names[] = {"plant", "tv_stand", "bookshelf", "chair", "dining_table", "floor_lamp", "armchair",
+                         "coffee_table", "sofa"};
+  std::vector<std::shared_ptr<Mesh>> models;
+  double triangles = 0;
+  for (const char* n : names) {
+    std::string err;
+    auto m = GltfModel::Load(std::string(VOSTREL_ASSETS) + "/models/" + n + ".glb", VOSTREL_ASSETS, err);
+    if (!m) {
+      state.SkipWithError(err.c_str());
+      return;
+    }
+    for (auto& sm : m->submeshes) triangles += static_cast<double>(sm.size() / 3);
+    models.push_back(m);
+  }
+  double merged = 0;
+  for (auto& m : models)
+    for (auto& sm : FlatFaces::Merge(m->vertices, m->submeshes)) merged += static_cast<double>(sm.indices.size() / 3);
+  Engine::Shutdown();
+  Physics::Install();
+  SceneManager::CreateEmptyScene("Bench");
+  std::vector<MeshFilter*> filters;
+  for (size_t i = 0; i < models.size(); ++i) {
+    GameObject* g = GameObject::Create("Furniture");
+    g->transform()->SetPosition({3.0f * static_cast<float>(i), 0, 0});
+    filters.push_back(g->AddComponent<MeshFilter>());
+    g->AddComponent<MeshCollider>();
+  }
+  double cpu[2] = {0, 0};
+  long n[2] = {0, 0};
+  long round = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      bool on = (round + k) % 2 == 0;
+      FlatFaces::SetEnabled(on);
+      for (size_t i = 0; i < models.size(); ++i) filters[i]->mesh = std::make_shared<Mesh>(*models[i]);
+      double c0 = CpuUs();
+      Engine::Step(Time::fixedDeltaTime);
+      cpu[on] += CpuUs() - c0;
+      ++n[on];
+    }
+    ++round;
+  }
+  FlatFaces::SetEnabled(true);
+  Engine::Shutdown();
+  state.counters["cpu_us_merged"] = n[1] ? cpu[1] / static_cast<double>(n[1]) : 0;
+  state.counters["cpu_us_own_triangles"] = n[0] ? cpu[0] / static_cast<double>(n[0]) : 0;
+  state.counters["x_own_triangles_cpu"] = cpu[0] > 0 ? cpu[1] / cpu[0] : 0;
+  state.counters["triangles"] = triangles;
+  state.counters["triangles_merged"] = merged;
+}
+
 }  // namespace
 
 BENCHMARK(BM_MeshContacts)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BoxesOnMesh)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_MeshShapeBuild)->Unit(benchmark::kMicrosecond)->MinTime(1);
+BENCHMARK(BM_BoxesOnMergedMesh)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FurnitureShapes)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 BENCHMARK_MAIN();

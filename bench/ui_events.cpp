@@ -20,6 +20,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/input/Input.h"
+#include "platform/render/FrameBuilder.h"
+#include "platform/render/FrameData.h"
+#include "platform/render/GraphicsSettings.h"
+#include "platform/render/TextMesh.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -197,6 +201,61 @@ void BM_UiBuildWithKeptTextLayouts(benchmark::State& state) {
   state.counters["same_vertices"] = same ? 1 : 0;
 }
 BENCHMARK(BM_UiBuildWithKeptTextLayouts)->DenseRange(0, 1)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// House_1 after its start with 8 reward pop-ups (world text, as FloatingText spawns them) fading
+// out: the CPU side of a frame (FrameBuilder::Build: objects, views, shadows' keys, world text,
+// the canvases' lists) with the pop-ups' layouts kept ("kept"), and the same frame with them laid
+// out again ("relaid", the old per-frame work: a measure and a layout each), frame by frame in
+// turn. Processor time of this thread.
+void BM_FrameWithWorldTextPopUps(benchmark::State& state) {
+  Engine::Shutdown();
+  bench::BootOnce("vostrel_bench_ui_events");
+  SceneManager::LoadScene("House_1");
+  for (int i = 0; i < 120; ++i) Engine::Step(1.0 / 60);
+  const char* texts[] = {"+5", "+10", "+15\nclean!", "+20", "+25", "+50\nbonus", "+100", "+3"};
+  std::vector<TextMesh*> popUps;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* go = GameObject::Create("FloatingText");
+    go->transform()->SetPosition({-1.5f + 0.4f * static_cast<float>(i), 1.2f, 1.3f});
+    auto* t = go->AddComponent<TextMesh>();
+    t->text = texts[i];
+    t->fontSize = 12;
+    popUps.push_back(t);
+  }
+  FrameBuilder builder;
+  FrameData frame;
+  const RenderQuality q = GraphicsSettings::Effective();
+  for (int i = 0; i < 10; ++i) builder.Build(frame, q);
+  const size_t vertices = frame.worldText.vertices.size();
+  std::vector<double> kept, relaid;
+  int64_t keptAllocs = 0;
+  long n = 0;
+  auto timed = [&](std::vector<double>& into) {
+    double t0 = ThreadSeconds();
+    builder.Build(frame, q);
+    into.push_back(ThreadSeconds() - t0);
+  };
+  for (auto _ : state) {
+    const float alpha = 1 - static_cast<float>(n++ % 100) / 100;
+    for (TextMesh* t : popUps) t->color.a = alpha;
+    const int64_t a0 = eng::AllocationCount::Total();
+    timed(kept);
+    keptAllocs += eng::AllocationCount::Total() - a0;
+    for (TextMesh* t : popUps) t->drawnLayout().valid = false;
+    timed(relaid);
+  }
+  const bool same = frame.worldText.vertices.size() == vertices;
+  Engine::Shutdown();
+  const double k = Median(kept), r = Median(relaid);
+  state.counters["pop_ups"] = static_cast<double>(popUps.size());
+  state.counters["kept_us"] = k * 1e6;
+  state.counters["relaid_us"] = r * 1e6;
+  state.counters["kept_x_relaid"] = r > 0 ? k / r : 0;
+  state.counters["layout_us_per_pop_up"] = (r - k) * 1e6 / static_cast<double>(popUps.size());
+  state.counters["kept_allocs_per_frame"] = n ? static_cast<double>(keptAllocs) / static_cast<double>(n) : 0;
+  state.counters["same_vertices"] = same ? 1 : 0;
+}
+BENCHMARK(BM_FrameWithWorldTextPopUps)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

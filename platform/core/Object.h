@@ -82,8 +82,9 @@ class Object {
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
   static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-  static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
-    ::operator delete(p, size, align);
+  // The unsized form: clang declares the sized global ones only with -fsized-deallocation.
+  static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+    ::operator delete(p, align);
   }
 
   ObjectName name;

@@ -9,6 +9,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/physics/FlatFaces.h"
 #include "platform/physics/MeshEdges.h"
 #include "platform/render/MeshFilter.h"
 
@@ -19,7 +20,8 @@ REGISTER_COMPONENT(MeshCollider)
     .field("sharedMesh", &MeshCollider::sharedMesh)
     .field("convex", &MeshCollider::convex);
 
-// Triangles of one mesh version in Bullet's form, shared by every collider using that mesh.
+// Triangles of one mesh version in Bullet's form, shared by every collider using that mesh. Flat
+// faces are merged (FlatFaces): a hit on a merged triangle is traced back to the mesh's own.
 struct MeshShapeData {
   std::shared_ptr<Mesh> mesh;
   uint32_t version = 0;
@@ -27,6 +29,7 @@ struct MeshShapeData {
   std::vector<int> indices;
   std::vector<int> partSubmesh;        // Bullet part -> sub-mesh
   std::vector<int> partFirstTriangle;  // Bullet part -> index of its first triangle in the mesh
+  std::vector<FlatFaces::SubMesh> partFaces;  // Bullet part -> its merged faces (or not merged)
   std::unique_ptr<btTriangleIndexVertexArray> array;
   std::unique_ptr<btBvhTriangleMeshShape> bvh;
   // Edge angles of the flat seams, set on `bvh` (a rebuilt mesh is a new MeshShapeData).
@@ -52,6 +55,7 @@ std::shared_ptr<MeshShapeData> Acquire(const std::shared_ptr<Mesh>& mesh) {
   const size_t nv = mesh->vertices.size();
   int first = 0;
   std::vector<std::pair<size_t, size_t>> ranges;  // offset and count in `indices` per part
+  std::vector<FlatFaces::SubMesh> merged = FlatFaces::Merge(mesh->vertices, mesh->submeshes);
   for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
     const auto& tri = mesh->submeshes[sm];
     int count = static_cast<int>(tri.size() / 3);
@@ -61,10 +65,15 @@ std::shared_ptr<MeshShapeData> Acquire(const std::shared_ptr<Mesh>& mesh) {
       Log::Error("Mesh \"" + mesh->name + "\": sub-mesh " + std::to_string(sm) +
                  " has indices outside its vertices; it gets no collider");
     if (ok && count > 0) {
-      ranges.emplace_back(d->indices.size(), static_cast<size_t>(count));
-      d->indices.insert(d->indices.end(), tri.begin(), tri.end());
+      FlatFaces::SubMesh& faces = merged[sm];
+      const auto& use = faces.merged ? faces.indices : tri;
+      ranges.emplace_back(d->indices.size(), use.size() / 3);
+      d->indices.insert(d->indices.end(), use.begin(), use.end());
+      faces.indices.clear();
+      faces.indices.shrink_to_fit();
       d->partSubmesh.push_back(sm);
       d->partFirstTriangle.push_back(first);
+      d->partFaces.push_back(std::move(faces));
     }
     first += count;
   }
@@ -151,19 +160,31 @@ void MeshCollider::FillSurfaceInfo(Vector3 p, int part, int triangle, RaycastHit
   const auto& tri = m.submeshes[sm];
   size_t k = static_cast<size_t>(triangle) * 3;
   if (k + 2 >= tri.size()) return;
+  float u = 0, v = 0, w = 0;
+  Vector3 a, b, c;
+  if (const FlatFaces::SubMesh& faces = data_->partFaces[part]; faces.merged) {
+    Vector3 weights;
+    triangle = FlatFaces::Locate(faces, triangle, m.vertices, tri, builtScale_, p, weights);
+    if (triangle < 0) return;
+    k = static_cast<size_t>(triangle) * 3;
+    u = weights.x, v = weights.y, w = weights.z;
+  }
   uint32_t i0 = tri[k], i1 = tri[k + 1], i2 = tri[k + 2];
   if (i0 >= m.vertices.size() || i1 >= m.vertices.size() || i2 >= m.vertices.size()) return;
   // Barycentric weights in the scaled shape space (an affine map keeps them).
-  Vector3 a = Vector3::Scale(m.vertices[i0], builtScale_), b = Vector3::Scale(m.vertices[i1], builtScale_),
-          c = Vector3::Scale(m.vertices[i2], builtScale_);
-  Vector3 v0 = b - a, v1 = c - a, v2 = p - a;
-  float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
-  float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
-  float den = d00 * d11 - d01 * d01;
-  if (std::fabs(den) < 1e-20f) return;
-  float v = (d11 * d20 - d01 * d21) / den;
-  float w = (d00 * d21 - d01 * d20) / den;
-  float u = 1 - v - w;
+  a = Vector3::Scale(m.vertices[i0], builtScale_), b = Vector3::Scale(m.vertices[i1], builtScale_),
+  c = Vector3::Scale(m.vertices[i2], builtScale_);
+  Vector3 v0 = b - a, v1 = c - a;
+  if (!data_->partFaces[part].merged) {
+    Vector3 v2 = p - a;
+    float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
+    float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
+    float den = d00 * d11 - d01 * d01;
+    if (std::fabs(den) < 1e-20f) return;
+    v = (d11 * d20 - d01 * d21) / den;
+    w = (d00 * d21 - d01 * d20) / den;
+    u = 1 - v - w;
+  }
   hit.barycentricCoordinate = {u, v, w};
   hit.triangleIndex = data_->partFirstTriangle[part] + triangle;
   if (m.uv.size() == m.vertices.size()) {

@@ -6,6 +6,8 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include <algorithm>
 #include <array>
@@ -241,6 +243,25 @@ void Mark(btCollisionObject* object, bool triangleMesh) {
   int flags = object->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
   if (triangleMesh) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
   object->setCollisionFlags(flags);
+}
+
+std::atomic<bool> boxContacts{true};
+
+void SetBoxContactsEnabled(bool on) { boxContacts = on; }
+
+void InstallBoxContacts(btCollisionDispatcher* dispatcher) {
+  if (!boxContacts) return;
+  static btGjkEpaPenetrationDepthSolver solver;
+  static btConvexConvexAlgorithm::CreateFunc* multi = [] {
+    auto* f = new btConvexConvexAlgorithm::CreateFunc(&solver);
+    f->m_numPerturbationIterations = 4;
+    f->m_minimumPointsPerturbationThreshold = 4;
+    return f;
+  }();
+  for (int type : {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE}) {
+    dispatcher->registerCollisionCreateFunc(type, TRIANGLE_SHAPE_PROXYTYPE, multi);
+    dispatcher->registerClosestPointsCreateFunc(type, TRIANGLE_SHAPE_PROXYTYPE, multi);
+  }
 }
 
 void Install() { gContactAddedCallback = enabled ? &OnContactAdded : nullptr; }

@@ -10,6 +10,7 @@
 // narrow phase has them.
 class btBvhTriangleMeshShape;
 class btCollisionObject;
+class btCollisionDispatcher;
 struct btTriangleInfoMap;
 
 namespace eng::MeshEdges {
@@ -26,6 +27,13 @@ void Mark(btCollisionObject* object, bool triangleMesh);
 // with a marked object). SetEnabled(false) takes it out for the program, and mesh shapes
 // built meanwhile get no seams (the benchmark's baseline).
 void Install();
+// Boxes, hulls and cylinders against a mesh's triangles: the narrow phase finds one point per
+// triangle and step, so a box on one large triangle (a merged flat face, FlatFaces) stands on a
+// point and rocks. Bullet's perturbation finds more points with the body turned a little while
+// the pair has fewer than four.
+void InstallBoxContacts(btCollisionDispatcher* dispatcher);
+// Whether worlds made from now on get them (the benchmark's baseline switches them off).
+void SetBoxContactsEnabled(bool on);
 void SetEnabled(bool on);
 
 // Callbacks run and contact points corrected since the program started (the benchmark).

@@ -316,6 +316,7 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   poolBodies_ = bodies;
   ++structureEpoch_;
   dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+  MeshEdges::InstallBoxContacts(dispatcher_.get());
   if (!partnerLists_) partnerLists_ = std::shared_ptr<void>(new PartnerLists, [](void* p) { delete static_cast<PartnerLists*>(p); });
   auto cache = std::make_unique<PairCache>();
   cache->partners = static_cast<PartnerLists*>(partnerLists_.get());

@@ -522,24 +522,35 @@ void FrameBuilder::BuildWorldText(UiDrawList& out) {
     // Raster size: enough pixels for a close look, capped so big texts do not fill the atlas.
     int fs = t->fontSize > 0 ? t->fontSize : 10;
     float raster = Mathf::Clamp(static_cast<float>(fs) * 3, 24.0f, 96.0f);
-    TextSettings s;
-    s.font = font;
-    s.fontSize = raster;
-    s.lineSpacing = t->lineSpacing;
-    s.horizontalOverflow = HorizontalWrapMode::Overflow;
-    s.verticalOverflow = VerticalWrapMode::Overflow;
-    Vector2 size = TextLayout::PreferredSize(t->text, s);
-    s.size = size;
-    s.alignment = t->alignment == TextAlignment::Left    ? TextAnchor::UpperLeft
-                  : t->alignment == TextAlignment::Right ? TextAnchor::UpperRight
-                                                         : TextAnchor::UpperCenter;
-    TextLayout::Layout(t->text, s, layout_);
+    TextMesh::DrawnLayout& d = t->drawnLayout();
+    if (!d.valid || d.font.get() != font || d.fontSize != t->fontSize || d.lineSpacing != t->lineSpacing ||
+        d.alignment != t->alignment || d.text != t->text) {
+      TextSettings s;
+      s.font = font;
+      s.fontSize = raster;
+      s.lineSpacing = t->lineSpacing;
+      s.horizontalOverflow = HorizontalWrapMode::Overflow;
+      s.verticalOverflow = VerticalWrapMode::Overflow;
+      d.size = TextLayout::PreferredSize(t->text, s);
+      s.size = d.size;
+      s.alignment = t->alignment == TextAlignment::Left    ? TextAnchor::UpperLeft
+                    : t->alignment == TextAlignment::Right ? TextAnchor::UpperRight
+                                                           : TextAnchor::UpperCenter;
+      TextLayout::Layout(t->text, s, d.layout);
+      d.text = t->text;
+      d.font = t->font ? t->font : Font::Default();
+      d.fontSize = t->fontSize;
+      d.lineSpacing = t->lineSpacing;
+      d.alignment = t->alignment;
+      d.valid = true;
+    }
+    const Vector2 size = d.size;
     int a = static_cast<int>(t->anchor);
     float ax = (a % 3) * 0.5f, ay = 1.0f - (a / 3) * 0.5f;  // anchor point within the block
     float upp = t->EmSize() / raster;
     Matrix4x4 m = t->transform()->localToWorldMatrix() *
                   Matrix4x4::TRS({-size.x * ax * upp, -size.y * ay * upp, 0}, Quaternion::identity(), {1, 1, 1});
-    out.AddText(layout_, *font, m, upp, t->color, false);
+    out.AddText(d.layout, *font, m, upp, t->color, false);
   }
 }
 

@@ -58,7 +58,6 @@ class FrameBuilder {
 
   std::vector<ShadowKey> shadowKeys_;  // per camera, the map it last had
   ShadowKey scratch_;
-  TextLayoutResult layout_;
   std::vector<Camera*> cameras_;
 };
 

@@ -35,6 +35,24 @@ class TextMesh : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+
+  // The layout last drawn (the frame builder's): measured and laid out again only when what it
+  // was made from differs. `text` is a plain field, so the kept copy is compared, not a version.
+  // Colour, characterSize and anchor only place or tint the kept glyphs.
+  struct DrawnLayout {
+    bool valid = false;
+    std::string text;
+    std::shared_ptr<Font> font;  // held: a new font cannot take its address
+    int fontSize = 0;
+    float lineSpacing = 0;
+    TextAlignment alignment = TextAlignment::Center;
+    Vector2 size;  // the block, raster pixels
+    TextLayoutResult layout;
+  };
+  DrawnLayout& drawnLayout() const { return drawn_; }
+
+ private:
+  mutable DrawnLayout drawn_;
 };
 
 }  // namespace eng

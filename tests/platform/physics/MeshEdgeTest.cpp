@@ -275,7 +275,9 @@ TEST_F(MeshEdgeFixture, MotionOnTheGridMatchesTheSameTopAsABox) {
   const float top = 0.765f;
   const MotionCase cases[] = {
       {"ball rolled across the grid", 0, {-0.6f, top + 0.05f, -0.3f}, {0.3f, 0, 0.12f}, 3, 0.005f},
-      {"ball rolled slowly along a row of seams", 0, {-0.64f, top + 0.05f, 0}, {0.15f, 0, 0}, 3, 0.005f},
+      // The collision top is one flat face now: what is left is Bullet's sphere-triangle
+      // contact against its sphere-box one, about 1% of a slow 58 cm roll (6.4 mm).
+      {"ball rolled slowly along a row of seams", 0, {-0.64f, top + 0.05f, 0}, {0.15f, 0, 0}, 3, 0.0075f},
       // The mesh's rim and the box's edge let the ball go a few milliseconds apart.
       {"ball rolled off the rim", 0, {0.5f, top + 0.05f, 0.1f}, {0.3f, 0, 0}, 1.5f, 0.03f},
       {"box dropped level", 1, {0.1f, top + 0.2f, 0.05f}, {}, 2, 0},
