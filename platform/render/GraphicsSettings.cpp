@@ -34,6 +34,7 @@ RenderQuality GraphicsSettings::Effective(bool softwareRenderer) {
     q.softwareNormalMaps = a->softwareRendererNormalMaps;
   }
   if (softwareRenderer && !q.softwareNormalMaps) q.normalMaps = false;
+  q.lodPerDraw = softwareRenderer;
   return Sane(q);
 }
 

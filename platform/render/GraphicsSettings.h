@@ -21,6 +21,10 @@ struct RenderQuality {
   // Whether a CPU rasteriser draws them (their fetch and the bent normal are a fifth of a frame
   // there); Effective folds it into normalMaps.
   bool softwareNormalMaps = true;
+  // Textures of an object that shows them no smaller than their texels are sampled from their
+  // full-size level without the per-pixel choice of level (a tenth of a frame on a CPU
+  // rasteriser, where this is on).
+  bool lodPerDraw = false;
 };
 
 class GraphicsSettings {

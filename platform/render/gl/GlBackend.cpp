@@ -79,7 +79,7 @@ void GlBackend::RenderFrame() {
   const GlTarget& target = (direct || !sceneTarget_.valid()) ? frame_ : sceneTarget_;
 
   builder_.Build(frameData_, q);
-  scene_.Upload(frameData_, *res_);
+  scene_.Upload(frameData_, q, *res_);
 
   RenderQuality rtq = q;
   rtq.msaaSamples = 1;

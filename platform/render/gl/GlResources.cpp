@@ -161,10 +161,14 @@ GlMesh* GlResources::Use(Mesh& m) {
   }
   scratch_.resize(n * kFloats);
   Vector3 mn = m.vertices[0], mx = m.vertices[0];
+  Vector2 uvMin{0, 0}, uvMax{0, 0};
   for (size_t i = 0; i < n; ++i) {
     const Vector3& p = m.vertices[i];
     Vector3 nn = i < m.normals.size() ? m.normals[i] : Vector3{0, 1, 0};
     Vector2 uv = i < m.uv.size() ? m.uv[i] : Vector2{};
+    if (i == 0) uvMin = uvMax = uv;
+    uvMin = {std::min(uvMin.x, uv.x), std::min(uvMin.y, uv.y)};
+    uvMax = {std::max(uvMax.x, uv.x), std::max(uvMax.y, uv.y)};
     Vector4 t = (*tangents)[i];
     Color c = i < m.colors.size() ? m.colors[i] : Color::white();
     float* d = &scratch_[i * kFloats];
@@ -189,6 +193,7 @@ GlMesh* GlResources::Use(Mesh& m) {
   }
   g->triangles = static_cast<int>(idx.size() / 3);
   g->boundsMin = mn;
+  g->uvSpan = std::max(uvMax.x - uvMin.x, uvMax.y - uvMin.y);
   g->boundsMax = mx;
   glBindVertexArray(g->vao);
   glBindBuffer(GL_ARRAY_BUFFER, g->vbo);

@@ -28,6 +28,7 @@ struct GlMesh {
   std::vector<std::pair<uint32_t, uint32_t>> submeshes;  // first index, count
   uint32_t version = 0;
   Vector3 boundsMin, boundsMax;
+  float uvSpan = 1;  // the larger range of the texture coordinates (how often a texture repeats across)
   int triangles = 0;
 };
 

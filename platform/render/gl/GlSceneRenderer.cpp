@@ -40,7 +40,7 @@ GlSceneRenderer::~GlSceneRenderer() {
 
 // [SECTION] uploads
 
-void GlSceneRenderer::Upload(const FrameData& frame, GlResources& res) {
+void GlSceneRenderer::Upload(const FrameData& frame, const RenderQuality& q, GlResources& res) {
   meshes_.clear();
   for (const FrameObject& o : frame.objects) {
     meshes_.push_back(res.Use(*o.mesh));
@@ -48,7 +48,8 @@ void GlSceneRenderer::Upload(const FrameData& frame, GlResources& res) {
     for (int s = 0; s < o.mesh->subMeshCount(); ++s) {
       Material* mat = o.renderer->MaterialFor(s);
       if (mat->mainTexture) res.Use(mat->mainTexture.get());
-      if (mat->normalMap) res.Use(mat->normalMap.get());
+      if (mat->normalMap && !q.normalMaps && !q.simpleShading && !mat->unlit()) res.Use(relief_.For(*mat));
+      else if (mat->normalMap) res.Use(mat->normalMap.get());
       if (mat->overlayTexture) res.Use(mat->overlayTexture.get());
     }
   }
@@ -160,6 +161,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   Camera::SetCurrent(v.camera);
   simple_ = q.simpleShading;
   normalMaps_ = q.normalMaps;
+  lodPerDraw_ = q.lodPerDraw;
   fog_ = !RenderSettings::fog ? 0
          : RenderSettings::fogMode == FogMode::Linear      ? 1
          : RenderSettings::fogMode == FogMode::Exponential ? 2
@@ -173,6 +175,7 @@ void GlSceneRenderer::RenderCamera(const FrameData& frame, const CameraView& v, 
   int vx = static_cast<int>(std::lround(pr.x * kx)), vy = static_cast<int>(std::lround(pr.y * ky));
   int vw = std::max(1, static_cast<int>(std::lround(pr.width * kx)));
   int vh = std::max(1, static_cast<int>(std::lround(pr.height * ky)));
+  viewportH_ = vh;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
@@ -301,7 +304,8 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
     int lights = 0;
     for (int i = 0; i < v.pointCount; ++i) lights += (it.pointLights >> i) & 1;
     const SurfaceKey key =
-        SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_, grade_, lights, normalMaps_);
+        SurfaceKey::For(*it.material, simple_, o.receiveShadows ? shadowMode : 0, fog_, grade_, lights, normalMaps_,
+                        lodPerDraw_ && Magnified(o, *mesh, *it.material, v));
     if (key.bits() != lastKey) {
       shader = surfaces_.Use(key);
       lastKey = key.bits();
@@ -318,13 +322,15 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
     if (!shader) continue;
     if (it.material != lastMat) {
       const Material& m = *it.material;
-      glUniform4f(shader->Loc("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+      const float gain = key.relief ? relief::kGain : 1.0f;  // the baked relief is stored divided by it
+      glUniform4f(shader->Loc("uColor"), m.color.r * gain, m.color.g * gain, m.color.b * gain, m.color.a);
       SetColor3(shader->Loc("uEmission"), m.emissionColor);
       glUniform4f(shader->Loc("uUvST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                   m.mainTextureOffset.y);
       glUniform1f(shader->Loc("uCutoff"), m.alphaCutoff);
       glUniform1f(shader->Loc("uSmooth"), Mathf::Clamp01(m.smoothness));
-      glBindTexture(GL_TEXTURE_2D, res.Use(m.mainTexture.get()));
+      Texture* main = key.relief ? relief_.For(m) : m.mainTexture.get();
+      glBindTexture(GL_TEXTURE_2D, res.Use(main));
       if (key.normalMap) {
         glUniform1f(shader->Loc("uNormalScale"), m.normalScale);
         glActiveTexture(GL_TEXTURE2);
@@ -381,6 +387,33 @@ void GlSceneRenderer::DrawItems(const FrameData& frame, const CameraView& v, con
     st.triangles += static_cast<int>(count / 3);
   }
   glBindVertexArray(0);
+}
+
+// Whether the object's textures show no smaller than their texels anywhere on it, give or take
+// half a level: texels per pixel at its farthest corner, taking the mesh's range of texture
+// coordinates to be spread over its largest side (each face of a built-in mesh spans 0..1 of
+// it; a model's tiled weave repeats as often as its range says) times the material's tiling.
+// Those draws sample the full-size level, as the per-pixel choice would; the others keep it.
+bool GlSceneRenderer::Magnified(const FrameObject& o, const GlMesh& mesh, const Material& m,
+                                const CameraView& v) const {
+  constexpr float kMostTexelsPerPixel = 1.5f;
+  const Texture* t = m.mainTexture ? m.mainTexture.get() : m.normalMap.get();
+  if (!t || viewportH_ <= 0) return false;
+  const float texels = static_cast<float>(std::max(t->width(), t->height())) *
+                       std::max(std::fabs(m.mainTextureScale.x), std::fabs(m.mainTextureScale.y)) *
+                       std::max(mesh.uvSpan, 1.0f);
+  const Vector3 e = o.wmax - o.wmin;
+  const float side = std::max({e.x, e.y, e.z, 1e-4f});
+  const Vector3 c = v.position;
+  const Vector3 far{std::max(std::fabs(o.wmin.x - c.x), std::fabs(o.wmax.x - c.x)),
+                    std::max(std::fabs(o.wmin.y - c.y), std::fabs(o.wmax.y - c.y)),
+                    std::max(std::fabs(o.wmin.z - c.z), std::fabs(o.wmax.z - c.z))};
+  // One pixel's world size at that distance (an orthographic view's is the same everywhere).
+  const bool ortho = v.proj.m[11] == 0;
+  const float scaleY = std::fabs(v.proj.m[5]);
+  if (scaleY <= 0) return false;
+  const float pixel = 2 / (scaleY * static_cast<float>(viewportH_)) * (ortho ? 1 : far.Magnitude());
+  return texels / side * pixel <= kMostTexelsPerPixel;
 }
 
 // [SECTION] outlines

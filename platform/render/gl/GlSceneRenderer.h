@@ -9,6 +9,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/FrameData.h"
 #include "platform/render/GraphicsSettings.h"
+#include "platform/render/NormalRelief.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/gl/GlShader.h"
 #include "platform/render/gl/GlSurfaceShaders.h"
@@ -28,7 +29,7 @@ class GlSceneRenderer {
   ~GlSceneRenderer();
 
   // Uploads what changed (meshes and the textures the frame uses), before any target is bound.
-  void Upload(const FrameData& frame, GlResources& res);
+  void Upload(const FrameData& frame, const RenderQuality& q, GlResources& res);
   // Draws `view` into framebuffer `fbo` of targetW x targetH pixels. `screenW/H` is the size
   // the view's rect refers to (the screen, or the render target). `stencil` says whether the
   // target has a stencil buffer (outlines need one).
@@ -41,12 +42,15 @@ class GlSceneRenderer {
   void DrawShadowMap(const FrameData& frame, const ShadowView& shadow, FrameStats& st);
   void DrawItems(const FrameData& frame, const CameraView& view, const std::vector<DrawItem>& items,
                  GlResources& res, FrameStats& st);
+  bool Magnified(const FrameObject& o, const GlMesh& mesh, const Material& m, const CameraView& view) const;
   void DrawOutlines(const FrameData& frame, const CameraView& view, int vw, int vh, FrameStats& st);
 
   GlSurfaceShaders surfaces_;
   GlShader depth_, outline_, sky_, skyGraded_;
   bool simple_ = false, grade_ = false;  // this camera pass's shading
-  bool normalMaps_ = true;
+  bool normalMaps_ = true, lodPerDraw_ = false;
+  int viewportH_ = 0;  // this camera pass's rows
+  NormalReliefCache relief_;  // colour textures for normal-mapped materials drawn without their maps
   int fog_ = 0;                         // SurfaceKey::fog
   GLuint skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;

@@ -50,7 +50,9 @@ void main() {
 // 0 none, 1 one tap, 2 four filtered taps. NORMAL_MAP, OVERLAY (a painted mask over the base),
 // CUTOUT (alpha test), LIT, TEXTURED (a main texture; without one the colour alone), GRADE
 // (the volumes' colour grade): 0 or 1. POINT_LIGHTS: how many point lights reach the object, 0..4.
-// FOG: 0 none, 1 linear, 2 exponential, 3 exponential squared.
+// FOG: 0 none, 1 linear, 2 exponential, 3 exponential squared. LOD_PER_DRAW: 0 or 1, the
+// main texture and normal map from their full-size level, for a draw that shows them no smaller
+// than their texels: a software rasteriser then skips the per-pixel choice of level.
 inline constexpr const char* kSurfaceFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -99,7 +101,9 @@ float Shadow(vec3 n) {
 #endif
 
 void main() {
-#if TEXTURED
+#if TEXTURED && LOD_PER_DRAW
+  vec4 albedo = textureLod(uTex, vUv, 0.0) * uColor;
+#elif TEXTURED
   vec4 albedo = texture(uTex, vUv) * uColor;
 #else
   vec4 albedo = uColor;
@@ -127,7 +131,11 @@ void main() {
   // normalize takes up the rest); a zero tangent leaves the surface normal.
   vec3 t = vTangent.xyz;
   vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
+#if LOD_PER_DRAW
+  vec3 tn = textureLod(uNormalMap, vUv, 0.0).xyz * 2.0 - 1.0;
+#else
   vec3 tn = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+#endif
   tn.xy *= uNormalScale;
   n = normalize(t * tn.x + b * tn.y + n * max(tn.z, 0.05));
 #endif

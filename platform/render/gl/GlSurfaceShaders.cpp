@@ -9,16 +9,18 @@
 namespace eng::gl {
 
 SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, int fog, bool grade, int pointLights,
-                           bool normalMaps) {
+                           bool normalMaps, bool lodPerDraw) {
   SurfaceKey k;
   k.simple = simple;
   k.lit = !m.unlit();
   k.shadowMode = k.lit ? shadowMode : 0;
   k.normalMap = k.lit && !simple && normalMaps && m.normalMap != nullptr;
+  k.relief = k.lit && !simple && !normalMaps && m.normalMap != nullptr;
   k.overlay = m.overlayTexture != nullptr;
   k.cutout = m.renderMode == MaterialRenderMode::Cutout;
   k.fog = std::clamp(fog, 0, 3);
-  k.textured = m.mainTexture != nullptr;
+  k.textured = m.mainTexture != nullptr || k.relief;
+  k.lodPerDraw = lodPerDraw && (k.textured || k.normalMap);
   k.grade = grade;
   k.pointLights = k.lit ? std::clamp(pointLights, 0, 4) : 0;
   return k;
@@ -28,7 +30,7 @@ uint32_t SurfaceKey::bits() const {
   return (simple ? 1u : 0u) | (static_cast<uint32_t>(shadowMode & 3) << 1) | (normalMap ? 8u : 0u) |
          (overlay ? 16u : 0u) | (cutout ? 32u : 0u) | (lit ? 64u : 0u) |
          (textured ? 128u : 0u) | (grade ? 256u : 0u) | (static_cast<uint32_t>(std::clamp(pointLights, 0, 4)) << 9) |
-         (static_cast<uint32_t>(std::clamp(fog, 0, 3)) << 12);
+         (static_cast<uint32_t>(std::clamp(fog, 0, 3)) << 12) | (lodPerDraw ? 1u << 14 : 0u);
 }
 
 std::string SurfaceKey::Defines() const {
@@ -42,6 +44,7 @@ std::string SurfaceKey::Defines() const {
   d += "#define FOG " + std::to_string(std::clamp(fog, 0, 3)) + "\n";
   d += std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n";
   d += std::string("#define GRADE ") + (grade ? "1" : "0") + "\n";
+  d += std::string("#define LOD_PER_DRAW ") + (lodPerDraw ? "1" : "0") + "\n";
   d += "#define POINT_LIGHTS " + std::to_string(std::clamp(pointLights, 0, 4)) + "\n";
   return d;
 }

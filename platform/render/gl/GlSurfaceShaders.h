@@ -25,11 +25,15 @@ struct SurfaceKey {
   bool textured = true;  // false: the colour alone, no fetch of a white texture
   bool grade = false;    // the volumes' colour grade (left out when it changes nothing)
   int pointLights = 0;   // point lights that reach the object (0..4); only lit surfaces have any
+  // The material's normal map is left out and its relief baked into the colour texture
+  // (NormalReliefCache) is drawn in place of the main texture: the same program as `textured`.
+  bool relief = false;
+  bool lodPerDraw = false;  // main texture and normal map from their full-size level (RenderQuality::lodPerDraw)
 
   // The features `m` needs; the shadow mode and fog come from the frame and the object.
-  // `normalMaps` false leaves every material's normal map out.
+  // `normalMaps` false leaves every material's normal map out (its relief stays, baked).
   static SurfaceKey For(const Material& m, bool simple, int shadowMode, int fog, bool grade, int pointLights = 0,
-                        bool normalMaps = true);
+                        bool normalMaps = true, bool lodPerDraw = false);
   uint32_t bits() const;
   std::string Defines() const;
 };
@@ -62,7 +66,7 @@ class GlSurfaceShaders {
   int built() const { return built_; }
 
  private:
-  static constexpr int kVariants = 1 << 14;
+  static constexpr int kVariants = 1 << 15;
   struct Variant {
     std::unique_ptr<GlShader> shader;
     bool failed = false;

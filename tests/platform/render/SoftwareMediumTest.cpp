@@ -1,12 +1,14 @@
 // What a CPU rasteriser draws at each shipped level: Medium there leaves the materials' normal
-// maps out (their fetch and the bent normal were a fifth of its frame); GPUs keep them at every
-// level, and so does a CPU rasteriser at any level whose asset does not say otherwise.
+// maps out (their fetch and the bent normal were a fifth of its frame) and draws their relief
+// baked into the colour instead; GPUs keep them at every level, and so does a CPU rasteriser at
+// any level whose asset does not say otherwise.
 #include <memory>
 #include <string>
 
 #include "RenderTestSupport.h"
 #include "platform/data/AssetDatabase.h"
 #include "platform/render/GraphicsSettings.h"
+#include "platform/render/NormalRelief.h"
 #include "platform/render/RenderPipelineAsset.h"
 #include "platform/render/Texture.h"
 
@@ -51,8 +53,82 @@ TEST(SoftwareMedium, NormalMapsByLevelAndRenderer) {
   }
 }
 
-// A face lit straight on by the sun, with a normal map that tilts every normal by 45 degrees:
-// bumped, it gets cos 45 of the light; drawn flat, all of it.
+// The baking light comes from the texture's top left, (-0.4, 0.8, 1) made unit length:
+// (-0.298, 0.596, 0.745). A texel's factor is how its normal faces that light over how a flat
+// one does (0.745).
+TEST(SoftwareMedium, ReliefShadeByTexel) {
+  const struct {
+    const char* what;
+    Color texel;  // as stored: 0.5 is no tilt
+    float scale;
+    float shade;
+  } cases[] = {
+      {"flat", {0.5f, 0.5f, 1}, 1, 1},
+      {"tilted 45 degrees up the texture", {0.5f, 0.854f, 0.854f}, 1, (0.596f + 0.745f) * 0.7071f / 0.745f},
+      {"tilted 45 degrees down", {0.5f, 0.146f, 0.854f}, 1, (0.745f - 0.596f) * 0.7071f / 0.745f},
+      {"tilted 45 degrees right, away from the light", {0.854f, 0.5f, 0.854f}, 1, (0.745f - 0.298f) * 0.7071f / 0.745f},
+      {"tilted up, half strength", {0.5f, 0.854f, 0.854f}, 0.5f, (0.596f * 0.447f + 0.745f * 0.894f) / 0.745f},
+      {"facing the light outright: the most there is", {0.351f, 0.798f, 0.8725f}, 1, 1 / 0.745f},
+      {"tilted down, no strength", {0.5f, 0.146f, 0.854f}, 0, 1},
+      {"facing away: no light, not negative", {0.5f, 0, 0.5f}, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(relief::Shade(c.texel, c.scale), c.shade, 0.01f);
+  }
+}
+
+TEST(SoftwareMedium, TheReliefFollowsItsTexturesAndLetsGoOfThem) {
+  auto albedo = std::make_shared<Texture>(8, 4, Color(0.6f, 0.4f, 0.2f, 0.5f));
+  auto up = std::make_shared<Texture>(2, 2, Color(0.5f, 0.854f, 0.854f, 1));  // shade 1.273
+  const float gain = 1 / 0.745f;  // stored divided by the most a texel can get
+  auto m = Material::FromColor({1, 1, 1});
+  m->mainTexture = albedo;
+  m->normalMap = up;
+  NormalReliefCache cache;
+  Texture* baked = cache.For(*m);
+  ASSERT_NE(baked, nullptr);
+  EXPECT_EQ(baked->width(), 8);  // the colour's size, sampled like it
+  EXPECT_EQ(baked->height(), 4);
+  Color c = baked->GetPixel(5, 3);
+  EXPECT_NEAR(c.r, 0.6f * 1.273f / gain, 0.01f);
+  EXPECT_NEAR(c.b, 0.2f * 1.273f / gain, 0.01f);
+  EXPECT_NEAR(c.a, 0.5f, 0.01f);  // alpha untouched
+  EXPECT_EQ(cache.For(*m), baked);  // kept while nothing changes
+
+  albedo->Fill(Color(1, 1, 1, 1));  // a changed colour is baked again, white kept apart from brighter
+  EXPECT_EQ(cache.For(*m), baked);
+  EXPECT_NEAR(baked->GetPixel(0, 0).g, 1.273f / gain, 0.01f);
+  up->Fill(Color(0.854f, 0.5f, 0.854f, 1));  // and so is a changed map (tilted right: shade 0.424)
+  cache.For(*m);
+  EXPECT_NEAR(baked->GetPixel(0, 0).g, 0.424f / gain, 0.01f);
+
+  // Without a colour texture the relief is drawn over white, at the map's size.
+  auto bare = Material::FromColor({1, 1, 1});
+  bare->normalMap = up;
+  Texture* b = cache.For(*bare);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b, baked);
+  EXPECT_EQ(b->width(), 2);
+  EXPECT_NEAR(b->GetPixel(1, 1).r, 0.424f / gain, 0.01f);
+  EXPECT_EQ(cache.For(*Material::FromColor({1, 1, 1})), nullptr);  // no map, no relief
+
+  // Textures that are gone take their bakes with them when the next pair comes.
+  std::weak_ptr<Texture> watch = bare->normalMap;
+  m.reset();
+  bare.reset();
+  albedo.reset();
+  up.reset();
+  auto other = Material::FromColor({1, 1, 1});
+  other->normalMap = std::make_shared<Texture>(2, 2, Color(0.5f, 0.5f, 1, 1));
+  cache.For(*other);
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(cache.size(), 1u);
+}
+
+// A face lit straight on by the sun, with a normal map that tilts every normal 45 degrees up
+// the texture: bumped, it gets cos 45 of the light; drawn flat with the relief baked in, all of
+// the light on a colour the relief brightened by 1.273.
 class SoftwareMediumFrame : public RenderTest {
  protected:
   void SetUp() override {
@@ -63,8 +139,9 @@ class SoftwareMediumFrame : public RenderTest {
     cam->clearFlags = CameraClearFlags::SolidColor;
     cam->backgroundColor = Color(0, 0, 0, 1);
     MakeSun({0, 0, 0});  // shines along +z, onto the face towards the camera
-    auto tilted = std::make_shared<Texture>(4, 4, Color(0.854f, 0.5f, 0.854f, 1));  // (0.71, 0, 0.71)
-    auto m = Material::FromColor({0.8f, 0.8f, 0.8f});
+    auto tilted = std::make_shared<Texture>(4, 4, Color(0.5f, 0.854f, 0.854f, 1));  // (0, 0.71, 0.71)
+    auto m = Material::FromColor({1, 1, 1});
+    m->mainTexture = std::make_shared<Texture>(4, 4, Color(0.5f, 0.5f, 0.5f, 1));
     m->smoothness = 0;  // no highlight
     m->normalMap = tilted;
     GameObject* box = Box("Box", {0, 0, 0}, {2, 2, 1}, m);
@@ -78,7 +155,7 @@ class SoftwareMediumFrame : public RenderTest {
 
 TEST_F(SoftwareMediumFrame, TheFaceIsDrawnFlatOnlyWhereTheLevelSaysSo) {
   const bool software = Renderer::IsSoftwareRenderer(Renderer::description());
-  const float flat = 0.8f, bumped = 0.8f * 0.7071f;
+  const float flat = 0.502f * 1.273f, bumped = 0.502f * 0.7071f;
   auto medium = Shipped("RenderPipeline_Medium");
   ASSERT_NE(medium, nullptr);
   auto keeps = std::make_shared<RenderPipelineAsset>(*medium);
