@@ -136,10 +136,13 @@ TEST_F(FlatFacesFixture, RaysHitAMergedTopWhereTheMeshIsHitWithItsOwnTrianglesAn
       {"coffee_table", {1, 1, 1}, {0.3f, -1, 0.2f}, 0.425f},
       {"coffee_table", {1.4f, 1, 0.7f}, {0, -1, 0}, 0.425f},
       {"dining_table", {0.8f, 1.3f, 1.1f}, {-0.2f, -1, 0.35f}, 0.765f},
-      // Its seat, back and arms are boxes whose faces overlap in one plane: a hit there is on
-      // either's triangle.
+      // Their parts are boxes whose faces overlap in one plane: a hit there is on either's
+      // triangle.
       {"armchair", {1, 1, 1}, {0, -1, 0}, -1},
       {"armchair", {1.2f, 0.9f, 1}, {0.6f, -1, 0.1f}, -1},
+      {"bookshelf", {1, 1, 1}, {0.05f, -0.3f, 1}, -1},
+      {"kitchen_counter", {1, 1, 1}, {0.2f, -1, 0.1f}, -1},
+      {"sofa", {1, 1, 1}, {0.6f, -1, 0.3f}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " scale " + std::to_string(c.scale.x) + "," + std::to_string(c.scale.y) + "," + std::to_string(c.scale.z));
