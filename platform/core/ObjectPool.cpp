@@ -26,6 +26,11 @@ struct FreeSlot {
 
 struct SizeClass {
   FreeSlot* free = nullptr;
+  // Slots are handed out again in the order they were freed. A scene is torn down in the
+  // order it was built, so the next scene's objects take the slots front to back as the first
+  // one did; handing out the last freed first laid every other load out backwards, and the
+  // walks of such a load ran measurably slower at 10,000 objects.
+  FreeSlot* last = nullptr;
   char* carve = nullptr;  // the rest of this class's newest block, cut into slots on demand
   char* carveEnd = nullptr;
 };
@@ -66,6 +71,7 @@ void* Allocate(std::size_t size) {
     p.inUse += slot;
     if (FreeSlot* f = sc.free) {
       sc.free = f->next;
+      if (!sc.free) sc.last = nullptr;
       return f;
     }
     if (sc.carve == sc.carveEnd) {
@@ -91,8 +97,12 @@ void Free(void* ptr, std::size_t size) noexcept {
     SizeClass& sc = p.classes[c];
     p.inUse -= (c + 1) * kStep;
     FreeSlot* f = static_cast<FreeSlot*>(ptr);
-    f->next = sc.free;
-    sc.free = f;
+    f->next = nullptr;
+    if (sc.last)
+      sc.last->next = f;
+    else
+      sc.free = f;
+    sc.last = f;
     return;
   }
 #endif

@@ -253,3 +253,29 @@ TEST_F(CoreFixture, DestroyDuringALoadAndRawReadsDuringTheUnloadAfterIt) {
 }
 
 }  // namespace
+
+// A scene loaded again takes the slots of an earlier load in the same order, front to back,
+// not backwards: the walks over a freshly loaded scene then run through memory the way the
+// first load laid it out.
+TEST_F(CoreFixture, AReloadedSceneTakesTheSlotsOfAnEarlierLoadInTheSameOrder) {
+  if (!ObjectPool::Pooling()) GTEST_SKIP() << "every object is a heap block of its own here";
+  source.scenes["Rows"] = [](Scene& s) {
+    for (int i = 0; i < 40; ++i) GameObject::Create("r" + std::to_string(i), &s)->AddComponent<Blob<500>>();
+  };
+  std::vector<std::vector<const void*>> loads;
+  for (int load = 0; load < 4; ++load) {
+    ASSERT_TRUE(SceneManager::LoadScene("Rows"));
+    Frames(1);
+    std::vector<const void*> at;
+    for (int i = 0; i < 40; ++i) {
+      GameObject* g = GameObject::Find("r" + std::to_string(i));
+      ASSERT_NE(g, nullptr);
+      at.push_back(g->GetComponent<Blob<500>>());
+    }
+    loads.push_back(at);
+  }
+  // A load is built before the scene it replaces goes, so each load takes the slots of the
+  // load two before it.
+  EXPECT_EQ(loads[2], loads[0]);
+  EXPECT_EQ(loads[3], loads[1]);
+}
