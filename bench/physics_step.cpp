@@ -454,9 +454,79 @@ void BM_StepPile2000(benchmark::State& state) {
   Engine::Shutdown();
 }
 
+// [SECTION] Body removal: unloading a scene of resting bodies, 10,000 against 1,000.
+
+// A scene of `bodies` 0.5 m boxes with a Rigidbody each, resting on one floor on a 1.2 m grid,
+// placed and stepped twice (so their broadphase pairs with the floor and their contacts exist).
+void BuildRestingBodies(int bodies) {
+  NewScene();
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(bodies))));
+  const float extent = static_cast<float>(side) * 1.2f + 2;
+  for (int i = 0; i < bodies; ++i) {
+    GameObject* g = Box("Body", {static_cast<float>(i % side) * 1.2f - extent / 2 + 1, 0.25f,
+                                 static_cast<float>(i / side) * 1.2f - extent / 2 + 1},
+                        {0.5f, 0.5f, 0.5f});
+    g->AddComponent<Rigidbody>();
+  }
+  Box("Floor", {0, -0.5f, 0}, {extent, 1, extent});
+  for (int f = 0; f < 2; ++f) Engine::Step(Time::fixedDeltaTime);
+}
+
+// Each round unloads one 10,000-body scene and ten 1,000-body scenes (the side that goes first
+// alternates), each right after its own build with the last-level cache overwritten first, as
+// after a played level; medians over rounds. Goal: `x_10k_vs_1k` within 1.5.
+void BM_RemoveBodies(benchmark::State& state) {
+  constexpr int kSmall = 1000, kLarge = 10000, kSmallPerRound = kLarge / kSmall;
+  std::vector<unsigned char> evict(96u << 20);  // three times the last-level cache
+  unsigned sink = 0;
+  auto unload = [&](int bodies, double& wall, double& cpu) {
+    BuildRestingBodies(bodies);
+    if (PhysicsWorld::Get().bodyCount() != static_cast<size_t>(bodies)) state.SkipWithError("bodies not placed");
+    for (size_t i = 0; i < evict.size(); i += 64) evict[i] = static_cast<unsigned char>(evict[i] + 1);
+    for (size_t i = 0; i < evict.size(); i += 4096) sink += evict[i];
+    const double c0 = CpuUs();
+    auto t0 = std::chrono::steady_clock::now();
+    Engine::Shutdown();
+    wall += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    cpu += CpuUs() - c0;
+  };
+  std::vector<double> small, large, smallCpu, largeCpu, ratio, ratioCpu;
+  bool smallFirst = true;
+  for (auto _ : state) {
+    double sw = 0, sc = 0, lw = 0, lc = 0;
+    auto runSmall = [&] {
+      for (int k = 0; k < kSmallPerRound; ++k) unload(kSmall, sw, sc);
+    };
+    if (smallFirst) runSmall();
+    unload(kLarge, lw, lc);
+    if (!smallFirst) runSmall();
+    smallFirst = !smallFirst;
+    small.push_back(sw / kLarge);  // both sides removed kLarge bodies this round
+    large.push_back(lw / kLarge);
+    smallCpu.push_back(sc / kLarge);
+    largeCpu.push_back(lc / kLarge);
+    ratio.push_back(sw > 0 ? lw / sw : 0);
+    ratioCpu.push_back(sc > 0 ? lc / sc : 0);
+  }
+  benchmark::DoNotOptimize(sink);
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  state.counters["rounds"] = static_cast<double>(ratio.size());
+  state.counters["unload_us_per_body_1k"] = median(small);
+  state.counters["unload_us_per_body_10k"] = median(large);
+  state.counters["unload_cpu_us_per_body_1k"] = median(smallCpu);
+  state.counters["unload_cpu_us_per_body_10k"] = median(largeCpu);
+  state.counters["x_10k_vs_1k"] = median(ratio);
+  state.counters["x_10k_vs_1k_cpu"] = median(ratioCpu);
+}
+
 BENCHMARK(BM_StepPile500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepHouse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepPile2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveBodies)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -68,18 +69,153 @@ struct LayerFilter : btOverlapFilterCallback {
   }
 };
 
-// Notes that the broadphase added or removed a pair (its pairs are otherwise the same as before).
+// The head of an object's list of broadphase partners (nullptr for an object not of ours).
+int32_t* PartnersOf(const btBroadphaseProxy* p) {
+  auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+  if (!o) return nullptr;
+  if (o->getUserIndex() == kKindCollider)
+    return &PhysicsWorld::StateOf(static_cast<const Collider*>(o->getUserPointer())).partners;
+  if (o->getUserIndex() == kKindBody)
+    return &PhysicsWorld::StateOf(static_cast<const Rigidbody*>(o->getUserPointer())).partners;
+  return nullptr;
+}
+
+// Each object's broadphase partners as doubly linked lists in one pool of pair records (reused,
+// so a steady world allocates nothing for them once the pool has grown to its most pairs). A
+// record is on both sides' lists; a list node is record * 2 + side. A pair is found by walking
+// both sides' lists in step (as long as the shorter one: a floor has thousands of partners, what
+// rests on it one or two), then unlinked from both at once.
+struct PartnerLists {
+  struct Record {
+    btBroadphaseProxy* proxy[2];
+    int32_t next[2], prev[2];
+  };
+  std::vector<Record> records;
+  int32_t free = -1;
+
+  static int32_t RecordOf(int32_t node) { return node >> 1; }
+  static int SideOf(int32_t node) { return node & 1; }
+  int32_t& Next(int32_t node) { return records[static_cast<size_t>(RecordOf(node))].next[SideOf(node)]; }
+  int32_t& Prev(int32_t node) { return records[static_cast<size_t>(RecordOf(node))].prev[SideOf(node)]; }
+  // The other side of the pair a node of `proxy`'s list stands for.
+  btBroadphaseProxy* Other(int32_t node) const {
+    return records[static_cast<size_t>(RecordOf(node))].proxy[1 - SideOf(node)];
+  }
+
+  void Link(int32_t* head, int32_t node) {
+    Next(node) = *head;
+    Prev(node) = -1;
+    if (*head >= 0) Prev(*head) = node;
+    *head = node;
+  }
+  void Unlink(int32_t* head, int32_t node) {
+    const int32_t n = Next(node), p = Prev(node);
+    if (p >= 0)
+      Next(p) = n;
+    else
+      *head = n;
+    if (n >= 0) Prev(n) = p;
+  }
+  void Add(btBroadphaseProxy* p0, int32_t* h0, btBroadphaseProxy* p1, int32_t* h1) {
+    if (!h0 && !h1) return;
+    int32_t r = free;
+    if (r >= 0) {
+      free = records[static_cast<size_t>(r)].next[0];
+    } else {
+      r = static_cast<int32_t>(records.size());
+      records.push_back({});
+    }
+    Record& rec = records[static_cast<size_t>(r)];
+    rec.proxy[0] = p0;
+    rec.proxy[1] = p1;
+    rec.next[0] = rec.next[1] = rec.prev[0] = rec.prev[1] = -1;
+    if (h0) Link(h0, r * 2);
+    if (h1) Link(h1, r * 2 + 1);
+  }
+  void Drop(btBroadphaseProxy* p0, int32_t* h0, btBroadphaseProxy* p1, int32_t* h1) {
+    int32_t a = h0 ? *h0 : -1, b = h1 ? *h1 : -1, r = -1;
+    while (a >= 0 || b >= 0) {
+      if (a >= 0) {
+        if (Other(a) == p1) {
+          r = RecordOf(a);
+          break;
+        }
+        a = Next(a);
+      }
+      if (b >= 0) {
+        if (Other(b) == p0) {
+          r = RecordOf(b);
+          break;
+        }
+        b = Next(b);
+      }
+    }
+    if (r < 0) return;
+    if (h0) Unlink(h0, r * 2);
+    if (h1) Unlink(h1, r * 2 + 1);
+    records[static_cast<size_t>(r)].next[0] = free;
+    free = r;
+  }
+};
+
+// Notes that the broadphase added or removed a pair (its pairs are otherwise the same as before),
+// and keeps each object's partners (what PairCache visits when the object goes).
 struct PairWatch : btOverlappingPairCallback {
   bool* changed = nullptr;
-  btBroadphasePair* addOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*) override {
+  PartnerLists* partners = nullptr;
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
     *changed = true;
+    partners->Add(p0, PartnersOf(p0), p1, PartnersOf(p1));
     return nullptr;
   }
-  void* removeOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*, btDispatcher*) override {
+  void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
     *changed = true;
+    partners->Drop(p0, PartnersOf(p0), p1, PartnersOf(p1));
     return nullptr;
   }
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override { *changed = true; }
+};
+
+// Bullet visits every pair of the world for each object it removes (twice: once to free the
+// pairs' contact algorithms, once to drop them), so a scene's teardown was quadratic in its
+// pairs. An object of ours knows its partners: only its own pairs are visited, in the order
+// Bullet's pass would visit them (array order, a pair moved into a freed place next), so the
+// pair and contact arrays come out as before. Past pairVisitLimit partners one pass is cheaper.
+struct PairCache : btHashedOverlappingPairCache {
+  PartnerLists* partners = nullptr;
+  std::vector<btBroadphasePair*> scratch;
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    const int32_t* head = PartnersOf(proxy);
+    if (!head) {
+      btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+      return;
+    }
+    scratch.clear();
+    for (int32_t i = *head; i >= 0; i = partners->Next(i))
+      if (btBroadphasePair* pair = findPair(proxy, partners->Other(i))) scratch.push_back(pair);
+    std::sort(scratch.begin(), scratch.end());  // cleaning moves no pair
+    for (btBroadphasePair* pair : scratch) cleanOverlappingPair(*pair, dispatcher);
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    int32_t* head = PartnersOf(proxy);
+    int count = 0;
+    if (head)
+      for (int32_t i = *head; i >= 0 && count <= PhysicsWorld::pairVisitLimit; i = partners->Next(i)) ++count;
+    if (head && count <= PhysicsWorld::pairVisitLimit) {
+      // Each removal moves the last pair into the freed place: take the lowest place each time.
+      while (*head >= 0) {
+        btBroadphasePair* first = nullptr;
+        for (int32_t i = *head; i >= 0; i = partners->Next(i))
+          if (btBroadphasePair* pair = findPair(proxy, partners->Other(i));
+              pair && (!first || pair < first))
+            first = pair;
+        if (!first) break;
+        removeOverlappingPair(first->m_pProxy0, first->m_pProxy1, dispatcher);  // drops the partner
+      }
+      if (*head < 0) return;
+    }
+    btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+  }
 };
 
 // The narrowphase never runs on trigger pairs: the trigger pass tests them itself.
@@ -108,6 +244,33 @@ struct World : TouchIslandWorld {
   // Collects the bodies awake at the end of a step in Bullet's own pass over them (meant for
   // motion states, which this world has none of), so poses are written back for those only.
   std::vector<btRigidBody*>* active = nullptr;
+  // Bullet finds a body to remove by searching all its moving bodies (a scene's teardown was
+  // quadratic in them): each of ours knows its place. Same swap with the last as Bullet's own.
+  static int& IndexOf(btRigidBody* b) {
+    return PhysicsWorld::StateOf(static_cast<const Rigidbody*>(b->getUserPointer())).nonStaticIndex;
+  }
+  void addRigidBody(btRigidBody* body) override {
+    const int before = m_nonStaticRigidBodies.size();
+    TouchIslandWorld::addRigidBody(body);
+    if (m_nonStaticRigidBodies.size() > before) IndexOf(body) = before;
+  }
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    const int before = m_nonStaticRigidBodies.size();
+    TouchIslandWorld::addRigidBody(body, group, mask);
+    if (m_nonStaticRigidBodies.size() > before) IndexOf(body) = before;
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    int i = IndexOf(body);
+    const int n = m_nonStaticRigidBodies.size();
+    if (i < 0 || i >= n || m_nonStaticRigidBodies[i] != body) i = m_nonStaticRigidBodies.findLinearSearch(body);
+    if (i < n) {
+      m_nonStaticRigidBodies.swap(i, n - 1);
+      m_nonStaticRigidBodies.pop_back();
+      if (i < n - 1) IndexOf(m_nonStaticRigidBodies[i]) = i;
+    }
+    IndexOf(body) = -1;
+    btCollisionWorld::removeCollisionObject(body);
+  }
   void synchronizeMotionStates() override {
     active->clear();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
@@ -136,6 +299,7 @@ void PhysicsWorld::DestroyWorld() {
   world_.reset();
   solver_.reset();
   broadphase_.reset();
+  pairCache_.reset();
   dispatcher_.reset();
   config_.reset();
   filter_.reset();
@@ -153,13 +317,18 @@ void PhysicsWorld::CreateWorld(size_t bodies) {
   ++structureEpoch_;
   dispatcher_ = std::make_unique<Dispatcher>(config_.get());
   MeshEdges::InstallBoxContacts(dispatcher_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  if (!partnerLists_) partnerLists_ = std::shared_ptr<void>(new PartnerLists, [](void* p) { delete static_cast<PartnerLists*>(p); });
+  auto cache = std::make_unique<PairCache>();
+  cache->partners = static_cast<PartnerLists*>(partnerLists_.get());
+  pairCache_ = std::move(cache);
+  broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
   auto filter = std::make_unique<LayerFilter>();
   filter->matrix = matrix_;
   filter_ = std::move(filter);
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
   auto watch = std::make_unique<PairWatch>();
   watch->changed = &pairsChanged_;
+  watch->partners = static_cast<PartnerLists*>(partnerLists_.get());
   pairWatch_ = std::move(watch);
   broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(pairWatch_.get());
   pairsChanged_ = true;
@@ -180,13 +349,13 @@ void PhysicsWorld::EnsureWorld() {
   // An empty world starts over, so the same scene built again steps exactly as the first time.
   if (world_ && world_->getNumCollisionObjects() == 0 && !delivering_ && !stepping_) DestroyWorld();
   if (!world_) {
-    CreateWorld(bodies_.size());
+    CreateWorld(bodyCount());
     return;
   }
   // Many bodies registered after the world was made: a world with larger pools takes over its
   // objects, in the same order and states (contacts start afresh). Sizes at least double, so a
   // stream of new bodies does this rarely.
-  if (bodies_.size() <= std::max<size_t>(poolBodies_, 4096 / 12)) return;
+  if (bodyCount() <= std::max<size_t>(poolBodies_, 4096 / 12)) return;
   struct Kept {
     btCollisionObject* object;
     int group, mask, activation;
@@ -206,7 +375,7 @@ void PhysicsWorld::EnsureWorld() {
     else
       world_->removeCollisionObject(it->object);
   }
-  const size_t grown = std::max(bodies_.size(), poolBodies_ * 2);
+  const size_t grown = std::max(bodyCount(), poolBodies_ * 2);
   DestroyWorld();
   CreateWorld(grown);
   for (const Kept& k : objects) {
@@ -231,6 +400,7 @@ void PhysicsWorld::SetGravity(const btVector3& g) {
   gravity_ = g;
   if (world_) world_->setGravity(g);
   for (Rigidbody* b : bodies_) {
+    if (!b) continue;
     auto& s = StateOf(b);
     if (s.body && !s.kinematic && s.gravity) {
       s.body->setGravity(g);
@@ -267,6 +437,7 @@ void PhysicsWorld::QueueCollider(Collider* c) {
   auto& s = StateOf(c);
   if (s.queued) return;
   s.queued = true;
+  s.queueIndex = queuedColliders_.size();
   queuedColliders_.push_back(c);
 }
 
@@ -274,6 +445,7 @@ void PhysicsWorld::QueueBody(Rigidbody* b) {
   auto& s = StateOf(b);
   if (s.queued) return;
   s.queued = true;
+  s.queueIndex = queuedBodies_.size();
   queuedBodies_.push_back(b);
 }
 
@@ -329,7 +501,8 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
   }
   awakeMovers_.erase(std::remove(awakeMovers_.begin(), awakeMovers_.end(), c), awakeMovers_.end());
   if (s.queued) {
-    queuedColliders_.erase(std::remove(queuedColliders_.begin(), queuedColliders_.end(), c), queuedColliders_.end());
+    // Left as a hole, not searched for (a scene torn down before its first step is all queued).
+    if (s.queueIndex < queuedColliders_.size() && queuedColliders_[s.queueIndex] == c) queuedColliders_[s.queueIndex] = nullptr;
     s.queued = false;
   }
   if (silent) {
@@ -350,6 +523,7 @@ void PhysicsWorld::Add(Rigidbody* b) {
   if (s.registered) return;
   s.registered = true;
   if (!s.serial) s.serial = nextSerial_++;
+  s.listIndex = bodies_.size();
   bodies_.push_back(b);
   listsDirty_ = true;
   Watch(b->transform(), b, nullptr);
@@ -372,7 +546,7 @@ void PhysicsWorld::Remove(Rigidbody* b, bool silent) {
   Unwatch(b, nullptr);
   listsDirty_ = true;
   if (s.requested) {
-    requested_.erase(std::remove(requested_.begin(), requested_.end(), b), requested_.end());
+    if (s.requestIndex < requested_.size() && requested_[s.requestIndex] == b) requested_[s.requestIndex] = nullptr;
     s.requested = false;
   }
   // Its colliders stay where they are, static (or with an outer body) from now on.
@@ -388,9 +562,13 @@ void PhysicsWorld::Remove(Rigidbody* b, bool silent) {
     cs.inWorld = false;
     if (cs.registered) QueueCollider(c);
   }
-  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+  // Holes, as for colliders: a scene's teardown removes its bodies one by one.
+  if (s.listIndex < bodies_.size() && bodies_[s.listIndex] == b) {
+    bodies_[s.listIndex] = nullptr;
+    if (++bodyHoles_ * 2 > bodies_.size()) CloseBodyHoles();
+  }
   if (s.queued) {
-    queuedBodies_.erase(std::remove(queuedBodies_.begin(), queuedBodies_.end(), b), queuedBodies_.end());
+    if (s.queueIndex < queuedBodies_.size() && queuedBodies_[s.queueIndex] == b) queuedBodies_[s.queueIndex] = nullptr;
     s.queued = false;
   }
 }
@@ -738,12 +916,14 @@ void PhysicsWorld::ApplyStructure() {
   for (int round = 0; round < 4 && (!queuedColliders_.empty() || !queuedBodies_.empty()); ++round) {
     for (size_t i = 0; i < queuedColliders_.size(); ++i) {
       Collider* c = queuedColliders_[i];
+      if (!c) continue;
       StateOf(c).queued = false;
       if (StateOf(c).registered) PlaceCollider(c);
     }
     queuedColliders_.clear();
     for (size_t i = 0; i < queuedBodies_.size(); ++i) {
       Rigidbody* b = queuedBodies_[i];
+      if (!b) continue;
       StateOf(b).queued = false;
       if (StateOf(b).registered) RebuildBody(b);
     }
@@ -773,6 +953,7 @@ void PhysicsWorld::NoteRequest(Rigidbody* b) {
   auto& s = StateOf(b);
   if (s.requested || !s.registered) return;
   s.requested = true;
+  s.requestIndex = requested_.size();
   requested_.push_back(b);
 }
 
@@ -835,9 +1016,21 @@ void PhysicsWorld::CloseColliderHoles() {
   colliderHoles_ = 0;
 }
 
+void PhysicsWorld::CloseBodyHoles() {
+  size_t w = 0;
+  for (Rigidbody* b : bodies_)
+    if (b) {
+      StateOf(b).listIndex = w;
+      bodies_[w++] = b;
+    }
+  bodies_.resize(w);
+  bodyHoles_ = 0;
+}
+
 void PhysicsWorld::RebuildLists() {
   listsDirty_ = false;
   if (colliderHoles_) CloseColliderHoles();
+  if (bodyHoles_) CloseBodyHoles();
   kinematicBodies_.clear();
   for (Rigidbody* b : bodies_)
     if (StateOf(b).kinematic) kinematicBodies_.push_back(b);
@@ -868,6 +1061,7 @@ bool PhysicsWorld::SyncShapeFields(Collider* c) {
 }
 
 void PhysicsWorld::SyncAllFields() {
+  if (bodyHoles_) CloseBodyHoles();
   for (Rigidbody* b : bodies_)
     if (StateOf(b).inWorld) SyncBodyFields(b, false);
   if (colliderHoles_) CloseColliderHoles();
@@ -1066,7 +1260,7 @@ void PhysicsWorld::SyncSatellites() {
 
 void PhysicsWorld::Step(float dt) {
   if (stepping_ || delivering_ || !(dt > 0)) return;
-  if (colliderCount() == 0 && bodies_.empty() && active_.empty()) return;
+  if (colliderCount() == 0 && bodyCount() == 0 && active_.empty()) return;
   EnsureWorld();
   stepping_ = true;
   ++stepCount_;
@@ -1075,8 +1269,10 @@ void PhysicsWorld::Step(float dt) {
   size_t kept = 0;
   for (size_t i = 0; i < requested_.size(); ++i) {
     Rigidbody* b = requested_[i];
+    if (!b) continue;  // removed since its request
     auto& s = StateOf(b);
     if (!s.body || !s.inWorld) {
+      s.requestIndex = kept;
       requested_[kept++] = b;
       continue;
     }

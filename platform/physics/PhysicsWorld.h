@@ -71,6 +71,7 @@ struct ColliderState {
   bool trigger = false;       // built as a trigger
   Rigidbody* body = nullptr;  // attached body
   size_t listIndex = 0;       // its place in the world's list of registered colliders
+  size_t queueIndex = 0;      // its place in the world's queue, while queued
   std::unique_ptr<btCollisionShape> shape;
   std::shared_ptr<void> keep;
   std::unique_ptr<btCollisionObject> object;
@@ -96,6 +97,7 @@ struct ColliderState {
   uint64_t triggerEpoch = 0;
   uint32_t reusedRound = 0;  // the trigger round that kept its whole answer
   Transform* watched = nullptr;  // the Transform it is listed on (see TransformWatch)
+  int32_t partners = -1;  // the broadphase's pairs of its object (a list in the world's pool)
 };
 
 struct RigidbodyState {
@@ -103,6 +105,10 @@ struct RigidbodyState {
   bool registered = false;
   bool queued = false;
   bool inWorld = false;
+  // Its places in the world's lists of registered bodies, queued bodies and requests (removal
+  // leaves a hole there instead of searching).
+  size_t listIndex = 0, queueIndex = 0, requestIndex = 0;
+  int nonStaticIndex = -1;  // its place in Bullet's list of moving bodies, while there
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   std::vector<Collider*> colliders;  // attached: compound children and satellites
@@ -128,6 +134,7 @@ struct RigidbodyState {
   uint32_t moveRound = 0;  // trigger round current when its pose or shape last changed
   bool requested = false;  // in the world's list of bodies with requests for the next step
   Transform* watched = nullptr;
+  int32_t partners = -1;  // the broadphase's pairs of its body (a list in the world's pool)
 };
 
 // The registered bodies and colliders on one Transform: the world watches that Transform, so a
@@ -193,13 +200,17 @@ class PhysicsWorld {
   btTransform ObjectPose(const Rigidbody* b) const;
   void Teleport(Rigidbody* b, const btTransform& objectPose);
 
+  // An object with more broadphase pairs than this leaves the world through Bullet's own pass
+  // over all pairs (one pass beats visiting that many own pairs); fewer are visited one by one.
+  static inline int pairVisitLimit = 64;
+
   static ColliderState& StateOf(const Collider* c);
   static RigidbodyState& StateOf(const Rigidbody* b);
   static void FillSurface(const Collider* c, Vector3 localPoint, int part, int triangle, RaycastHit& hit);
 
   btDiscreteDynamicsWorld* world() { return world_.get(); }
   size_t colliderCount() const { return colliders_.size() - colliderHoles_; }
-  size_t bodyCount() const { return bodies_.size(); }
+  size_t bodyCount() const { return bodies_.size() - bodyHoles_; }
   size_t triggerPairCount() const { return active_.size(); }
   // Trigger pairs tested geometrically in the last step (the others kept their answer).
   size_t triggerTestsLastStep() const { return triggerTests_; }
@@ -292,6 +303,8 @@ class PhysicsWorld {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btOverlappingPairCache> pairCache_;  // the broadphase's (ours: see PairCache)
+  std::shared_ptr<void> partnerLists_;  // each object's broadphase partners, kept across worlds
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
   std::unique_ptr<btOverlappingPairCallback> pairWatch_;  // tells when a pair came or went
@@ -310,7 +323,9 @@ class PhysicsWorld {
   std::vector<Collider*> colliders_;
   size_t colliderHoles_ = 0;
   void CloseColliderHoles();
-  std::vector<Rigidbody*> bodies_;
+  std::vector<Rigidbody*> bodies_;  // the same, with holes
+  size_t bodyHoles_ = 0;
+  void CloseBodyHoles();
   std::vector<Collider*> queuedColliders_;
   std::vector<Rigidbody*> queuedBodies_;
   bool stepping_ = false;
