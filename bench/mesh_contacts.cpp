@@ -7,7 +7,7 @@
 // - BM_MeshShapeBuild: a MeshCollider's shape for the dining table model built afresh (its
 //   triangles, Bullet's tree and the seams).
 // - BM_BoxesOnMergedMesh: the same 32 boxes on the same floor, the floor's flat face merged into
-//   two triangles with the boxes' perturbed contacts (what mesh colliders do now), against its
+//   two triangles with the boxes' corner contacts (what mesh colliders do now), against its
 //   own 1,458 triangles without them (what they did before): both sides' whole cost of a box
 //   on a mesh over 3 s from the drop, and how many boxes are still awake then.
 // - BM_FurnitureShapes: House_1's furniture models' MeshCollider shapes built afresh, merged

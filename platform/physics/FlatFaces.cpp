@@ -220,7 +220,8 @@ std::vector<SubMesh> Merge(const std::vector<Vector3>& vertices, const std::vect
     faces.push_back(std::move(f));
   }
 
-  // Outlines: one loop, no vertex on it twice (else the face keeps its triangles).
+  // Outlines: one loop, no vertex on it twice, at most 256 corners (ear clipping is cubic at worst);
+  // else the face keeps its triangles.
   std::vector<std::pair<uint32_t, uint32_t>> next;  // outline edges, sorted by their start
   for (Face& f : faces) {
     if (f.tris.size() < 2) continue;
@@ -243,7 +244,7 @@ std::vector<SubMesh> Merge(const std::vector<Vector3>& vertices, const std::vect
       if (it == next.end() || it->first != at || f.loop.size() > next.size()) break;
       at = it->second;
     } while (at != start);
-    f.merge = at == start && f.loop.size() == next.size() && f.loop.size() >= 3 && f.loop.size() <= 512;
+    f.merge = at == start && f.loop.size() == next.size() && f.loop.size() >= 3 && f.loop.size() <= 256;
     if (!f.merge) f.loop.clear();
   }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A collider from a mesh: `sharedMesh`, or the object's MeshFilter mesh when that is empty.
 // Non-convex meshes collide as triangle meshes and are for static and kinematic objects; on a
-// moving body, and as a trigger, the mesh's convex hull is used (`convex` forced).
+// moving body, and as a trigger, the mesh's convex hull is used (`convex` forced). A triangle mesh
+// collides with its flat faces merged (FlatFaces.h); ray hits still name the mesh's own triangles.
 #include <memory>
 
 #include "platform/physics/Collider.h"

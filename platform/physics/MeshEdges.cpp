@@ -247,6 +247,63 @@ void Mark(btCollisionObject* object, bool triangleMesh) {
 
 std::atomic<bool> boxContacts{true};
 
+// A box resting on a triangle: its corners within reach of the triangle's plane that lie over the
+// triangle are contacts, with the face's normal (closed form, exact: a box on a merged face stands
+// on its four corners, as on a box collider). Where none is (an edge over a rim, a box behind the
+// face), the narrow phase's own answer is used.
+struct BoxOnTriangle : btConvexConvexAlgorithm {
+  using btConvexConvexAlgorithm::btConvexConvexAlgorithm;
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo& info,
+                        btManifoldResult* out) override {
+    const bool boxFirst = a->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    const btCollisionObjectWrapper* box = boxFirst ? a : b;
+    const btCollisionObjectWrapper* tri = boxFirst ? b : a;
+    if (!boxFirst || box->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE ||
+        tri->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || !out->getPersistentManifold()) {
+      btConvexConvexAlgorithm::processCollision(a, b, info, out);
+      return;
+    }
+    const auto& t = *static_cast<const btTriangleShape*>(tri->getCollisionShape());
+    const btTransform& tt = tri->getWorldTransform();
+    const btVector3 p0 = tt * t.m_vertices1[0], p1 = tt * t.m_vertices1[1], p2 = tt * t.m_vertices1[2];
+    btVector3 n = (p1 - p0).cross(p2 - p0);
+    if (n.length2() < btScalar(1e-12)) return;
+    n.normalize();
+    const btTransform& bt = box->getWorldTransform();
+    const btVector3 h = static_cast<const btBoxShape*>(box->getCollisionShape())->getHalfExtentsWithMargin();
+    // Behind the face, or deep in it: not resting on it.
+    const btScalar centre = (bt.getOrigin() - p0).dot(n);
+    if (centre <= 0) {
+      btConvexConvexAlgorithm::processCollision(a, b, info, out);
+      return;
+    }
+    const btScalar reach = out->getPersistentManifold()->getContactBreakingThreshold();
+    int added = 0;
+    for (int k = 0; k < 8; ++k) {
+      btVector3 c = bt * btVector3(k & 1 ? h.x() : -h.x(), k & 2 ? h.y() : -h.y(), k & 4 ? h.z() : -h.z());
+      btScalar d = (c - p0).dot(n);
+      if (d > reach || d < -centre) continue;  // deeper than the centre is high: not resting on it
+      btVector3 q = c - n * d;
+      // Over the triangle: on the inner side of each edge.
+      if ((p1 - p0).cross(q - p0).dot(n) < 0 || (p2 - p1).cross(q - p1).dot(n) < 0 || (p0 - p2).cross(q - p2).dot(n) < 0)
+        continue;
+      out->addContactPoint(n, q, d);
+      ++added;
+    }
+    if (added == 0) btConvexConvexAlgorithm::processCollision(a, b, info, out);
+  }
+};
+
+struct BoxOnTriangleFunc : btConvexConvexAlgorithm::CreateFunc {
+  using btConvexConvexAlgorithm::CreateFunc::CreateFunc;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override {
+    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(BoxOnTriangle));
+    return new (mem) BoxOnTriangle(ci.m_manifold, ci, a, b, m_pdSolver, m_numPerturbationIterations,
+                                   m_minimumPointsPerturbationThreshold);
+  }
+};
+
 void SetBoxContactsEnabled(bool on) { boxContacts = on; }
 
 void InstallBoxContacts(btCollisionDispatcher* dispatcher) {
@@ -258,7 +315,14 @@ void InstallBoxContacts(btCollisionDispatcher* dispatcher) {
     f->m_minimumPointsPerturbationThreshold = 4;
     return f;
   }();
-  for (int type : {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE}) {
+  static BoxOnTriangleFunc* boxes = [] {
+    auto* f = new BoxOnTriangleFunc(&solver);
+    f->m_numPerturbationIterations = 4;
+    f->m_minimumPointsPerturbationThreshold = 4;
+    return f;
+  }();
+  dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, boxes);
+  for (int type : {CONVEX_HULL_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE}) {
     dispatcher->registerCollisionCreateFunc(type, TRIANGLE_SHAPE_PROXYTYPE, multi);
     dispatcher->registerClosestPointsCreateFunc(type, TRIANGLE_SHAPE_PROXYTYPE, multi);
   }

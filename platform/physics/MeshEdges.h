@@ -29,8 +29,9 @@ void Mark(btCollisionObject* object, bool triangleMesh);
 void Install();
 // Boxes, hulls and cylinders against a mesh's triangles: the narrow phase finds one point per
 // triangle and step, so a box on one large triangle (a merged flat face, FlatFaces) stands on a
-// point and rocks. Bullet's perturbation finds more points with the body turned a little while
-// the pair has fewer than four.
+// point and rocks. A box gets its corners over the triangle as contacts; hulls and cylinders get
+// Bullet's perturbation (more points with the body turned a little while the pair has fewer than
+// four).
 void InstallBoxContacts(btCollisionDispatcher* dispatcher);
 // Whether worlds made from now on get them (the benchmark's baseline switches them off).
 void SetBoxContactsEnabled(bool on);

@@ -189,6 +189,44 @@ TEST_F(FlatFacesFixture, RaysHitAMergedTopWhereTheMeshIsHitWithItsOwnTrianglesAn
   }
 }
 
+// Crates of 20 cm and 1 kg dropped 5 cm, each turned its own way, on a 4 m floor of 15 cm cells
+// (merged into two triangles): all stand still and sleep as on a box collider, by 2.5 s. With
+// only the narrow phase's point per triangle (and Bullet's perturbation) 12 of the 32 were still
+// awake at 3 s and 3 at 6 s.
+TEST_F(FlatFacesFixture, CratesDroppedOnAMergedFloorAllSleepWithinThreeSeconds) {
+  auto m = std::make_shared<Mesh>();
+  m->submeshes.emplace_back();
+  const int cells = 27;
+  const float size = 4.05f, h = size / 2;
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i)
+      m->vertices.push_back({-h + size * static_cast<float>(i) / cells, 0, h - size * static_cast<float>(j) / cells});
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      uint32_t a = j * (cells + 1) + i, b = a + 1, c = a + cells + 2, d = a + cells + 1;
+      m->submeshes[0].insert(m->submeshes[0].end(), {a, b, c, a, c, d});
+    }
+  Table(m, {});
+  std::vector<Rigidbody*> crates;
+  for (int i = 0; i < 32; ++i) {
+    GameObject* g = GameObject::Create("Crate");
+    g->transform()->SetPosition({-1.2f + 0.4f * static_cast<float>(i % 8), 0.15f, -0.6f + 0.4f * static_cast<float>(i / 8)});
+    g->transform()->SetRotation(Quaternion::Euler(0, 7.0f * static_cast<float>(i), 0));
+    g->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    auto* rb = g->AddComponent<Rigidbody>();
+    rb->mass = 1;
+    crates.push_back(rb);
+  }
+  Steps(150);
+  for (Rigidbody* rb : crates) {
+    SCOPED_TRACE(rb->gameObject()->transform()->position().x);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_NEAR(rb->position().y, 0.1f, 0.002f);
+    Vector3 up = rb->rotation() * Vector3{0, 1, 0};
+    EXPECT_GT(up.y, std::cos(0.5f * 3.14159265f / 180));
+  }
+}
+
 // A top of 6 x 4 cells of 15 cm (x from 0 to 0.9, z from 0 to 0.6, facing up), each cell split
 // along one diagonal as the models are, shaped by `height` at its vertices.
 std::shared_ptr<Mesh> GridTop(float (*height)(float x, float z)) {

@@ -2,6 +2,7 @@
 // maps out (their fetch and the bent normal were a fifth of its frame) and draws their relief
 // baked into the colour instead; GPUs keep them at every level, and so does a CPU rasteriser at
 // any level whose asset does not say otherwise.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -176,6 +177,56 @@ TEST_F(SoftwareMediumFrame, TheFaceIsDrawnFlatOnlyWhereTheLevelSaysSo) {
     Frame f = Render();
     EXPECT_NEAR(f.At(kW / 2, kH / 2).r, c.expected, 0.025f);
   }
+}
+
+}  // namespace
+}  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+// A checkerboard of single texels (64 x 64, with mips) on a face straight ahead: near, each texel
+// covers pixels of its own, so the checks show; far, four texels share a pixel and the face must
+// be the mips' grey, not a shimmer of black and white (which full-size sampling would give).
+class SoftwareTextureLevels : public RenderTest {
+ protected:
+  Frame Face(float distance) {
+    SetUp();
+    Camera* cam = MakeCamera({0, 0, -distance}, {0, 0, 0});
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color(1, 0, 0, 1);
+    auto checks = std::make_shared<Texture>(64, 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) checks->SetPixel(x, y, (x + y) % 2 ? Color::white() : Color::black());
+    checks->mipmaps = TextureMipmaps::Trilinear;
+    checks->Apply();
+    auto m = Material::FromColor({1, 1, 1}, "Unlit");
+    m->mainTexture = checks;
+    Box("Face", {0, 0, 0}, {1, 1, 0.01f}, m);
+    QualitySettings::SetQualityLevel(1);
+    return Render();
+  }
+  // Lowest and highest green over the 6 x 6 pixels at the frame's centre.
+  static std::pair<float, float> Spread(const Frame& f) {
+    float lo = 1, hi = 0;
+    for (int y = kH / 2 - 3; y < kH / 2 + 3; ++y)
+      for (int x = kW / 2 - 3; x < kW / 2 + 3; ++x) {
+        lo = std::min(lo, f.At(x, y).g);
+        hi = std::max(hi, f.At(x, y).g);
+      }
+    return {lo, hi};
+  }
+};
+
+TEST_F(SoftwareTextureLevels, NearChecksShowAndFarOnesAverage) {
+  // 0.7 m: the face fills the 180 rows, about four pixels a texel.
+  auto [nearLo, nearHi] = Spread(Face(0.7f));
+  EXPECT_LT(nearLo, 0.25f);
+  EXPECT_GT(nearHi, 0.75f);
+  // 10 m: about 16 rows, four texels a pixel.
+  auto [farLo, farHi] = Spread(Face(10));
+  EXPECT_NEAR(farLo, 0.5f, 0.12f);
+  EXPECT_NEAR(farHi, 0.5f, 0.12f);
 }
 
 }  // namespace
