@@ -1005,27 +1005,24 @@ void PhysicsWorld::Unwatch(Rigidbody* b, Collider* c) {
   watches_.pop_back();
 }
 
-void PhysicsWorld::CloseColliderHoles() {
+namespace {
+// Closes up a registration list that removals left holes in, keeping its order and rewriting
+// each entry's index.
+template <class T>
+void CloseHoles(std::vector<T*>& list, size_t& holes) {
   size_t w = 0;
-  for (Collider* c : colliders_)
-    if (c) {
-      StateOf(c).listIndex = w;
-      colliders_[w++] = c;
+  for (T* x : list)
+    if (x) {
+      PhysicsWorld::StateOf(x).listIndex = w;
+      list[w++] = x;
     }
-  colliders_.resize(w);
-  colliderHoles_ = 0;
+  list.resize(w);
+  holes = 0;
 }
+}  // namespace
 
-void PhysicsWorld::CloseBodyHoles() {
-  size_t w = 0;
-  for (Rigidbody* b : bodies_)
-    if (b) {
-      StateOf(b).listIndex = w;
-      bodies_[w++] = b;
-    }
-  bodies_.resize(w);
-  bodyHoles_ = 0;
-}
+void PhysicsWorld::CloseColliderHoles() { CloseHoles(colliders_, colliderHoles_); }
+void PhysicsWorld::CloseBodyHoles() { CloseHoles(bodies_, bodyHoles_); }
 
 void PhysicsWorld::RebuildLists() {
   listsDirty_ = false;
