@@ -14,10 +14,8 @@ constexpr float kParallel = 1e-3f;
 
 std::atomic<bool> enabled{true};
 
-Vector3 Cross(Vector3 a, Vector3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
 // Twice the area's vector of triangle (a, b, c).
-Vector3 AreaVector(Vector3 a, Vector3 b, Vector3 c) { return Cross(b - a, c - a); }
+Vector3 AreaVector(Vector3 a, Vector3 b, Vector3 c) { return Vector3::Cross(b - a, c - a); }
 
 struct Flat {  // a triangle projected on the plane of a merged one
   float x[3], y[3];
@@ -43,27 +41,14 @@ bool Overlap(const Flat& a, const Flat& b, float eps) {
   return true;
 }
 
-bool Weights(Vector3 a, Vector3 b, Vector3 c, Vector3 p, Vector3& w) {
-  Vector3 v0 = b - a, v1 = c - a, v2 = p - a;
-  float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
-  float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
-  float den = d00 * d11 - d01 * d01;
-  if (std::fabs(den) < 1e-20f) return false;
-  float v = (d11 * d20 - d01 * d21) / den;
-  float u = (d00 * d21 - d01 * d20) / den;
-  w = {1 - v - u, v, u};
-  return true;
-}
-
 
 // For every vertex, the first at the same place (on a 0.1 mm grid): a model's faces do not share
 // vertices where their normals or texture coordinates differ.
 std::vector<uint32_t> Weld(const std::vector<Vector3>& vertices) {
-  auto q = [](float x) { return static_cast<uint64_t>(static_cast<int64_t>(std::llround(x * 1e4)) & 0x1FFFFF); };
   std::vector<std::pair<uint64_t, uint32_t>> at(vertices.size());
   for (uint32_t i = 0; i < vertices.size(); ++i) {
     const Vector3& v = vertices[i];
-    at[i] = {q(v.x) | q(v.y) << 21 | q(v.z) << 42, i};
+    at[i] = {WeldKey(v.x, v.y, v.z), i};
   }
   std::sort(at.begin(), at.end());
   std::vector<uint32_t> rep(vertices.size());
@@ -76,8 +61,8 @@ std::vector<uint32_t> Weld(const std::vector<Vector3>& vertices) {
 struct Frame {
   Vector3 u, w;
   explicit Frame(Vector3 n) {
-    u = Cross(std::fabs(n.x) < 0.6f ? Vector3{1, 0, 0} : Vector3{0, 1, 0}, n).Normalized();
-    w = Cross(n, u);
+    u = Vector3::Cross(std::fabs(n.x) < 0.6f ? Vector3{1, 0, 0} : Vector3{0, 1, 0}, n).Normalized();
+    w = Vector3::Cross(n, u);
   }
   void At(Vector3 p, float& x, float& y) const { x = Vector3::Dot(p, u), y = Vector3::Dot(p, w); }
 };
@@ -122,6 +107,23 @@ bool Triangulate(const std::vector<uint32_t>& poly, const std::vector<Vector3>& 
 }
 
 }  // namespace
+
+uint64_t WeldKey(float x, float y, float z) {
+  auto q = [](float c) { return static_cast<uint64_t>(static_cast<int64_t>(std::llround(c * 1e4)) & 0x1FFFFF); };
+  return q(x) | q(y) << 21 | q(z) << 42;
+}
+
+bool Barycentric(Vector3 a, Vector3 b, Vector3 c, Vector3 p, Vector3& w) {
+  Vector3 v0 = b - a, v1 = c - a, v2 = p - a;
+  float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
+  float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
+  float den = d00 * d11 - d01 * d01;
+  if (std::fabs(den) < 1e-20f) return false;
+  float v = (d11 * d20 - d01 * d21) / den;
+  float u = (d00 * d21 - d01 * d20) / den;
+  w = {1 - v - u, v, u};
+  return true;
+}
 
 std::vector<SubMesh> Merge(const std::vector<Vector3>& vertices, const std::vector<std::vector<uint32_t>>& submeshes) {
   std::vector<SubMesh> out(submeshes.size());
@@ -197,7 +199,7 @@ std::vector<SubMesh> Merge(const std::vector<Vector3>& vertices, const std::vect
   for (uint32_t seed = 0; seed < tris.size(); ++seed) {
     if (tris[seed].face >= 0) continue;
     const int id = static_cast<int>(faces.size());
-    Face f{tris[seed].sub, tris[seed].n, {}};
+    Face f{tris[seed].sub, tris[seed].n, {}, false, {}};
     const float d = Vector3::Dot(f.n, vertices[tris[seed].v[0]]);
     tris[seed].face = id;
     queue.assign(1, seed);
@@ -209,7 +211,7 @@ std::vector<SubMesh> Merge(const std::vector<Vector3>& vertices, const std::vect
         uint32_t u = twin(t, e);
         if (u == kMany || tris[u].face >= 0 || tris[u].sub != f.sub) continue;
         const Tri& o = tris[u];
-        if (Vector3::Dot(o.n, f.n) <= 0 || Cross(o.n, f.n).Magnitude() > kParallel) continue;
+        if (Vector3::Dot(o.n, f.n) <= 0 || Vector3::Cross(o.n, f.n).Magnitude() > kParallel) continue;
         bool inPlane = true;
         for (uint32_t i : o.v) inPlane = inPlane && std::fabs(Vector3::Dot(f.n, vertices[i]) - d) <= eps;
         if (!inPlane) continue;
@@ -266,7 +268,7 @@ std::vector<SubMesh> Merge(const std::vector<Vector3>& vertices, const std::vect
         Vector3 p = vertices[f.loop[(k + n - 1) % n]], v = vertices[f.loop[k]], q = vertices[f.loop[(k + 1) % n]];
         Vector3 a = v - p, b = q - v;
         float la = a.Magnitude(), lb = b.Magnitude();
-        bool straight = Vector3::Dot(a, b) > 0 && Cross(a, b).Magnitude() <= kParallel * la * lb;
+        bool straight = Vector3::Dot(a, b) > 0 && Vector3::Cross(a, b).Magnitude() <= kParallel * la * lb;
         if (!straight) keep[f.loop[k]] = 1;
       }
     }
@@ -342,7 +344,7 @@ int Locate(const SubMesh& sub, int triangle, const std::vector<Vector3>& vertice
     uint32_t i0 = triangles[3 * t], i1 = triangles[3 * t + 1], i2 = triangles[3 * t + 2];
     if (i0 >= vertices.size() || i1 >= vertices.size() || i2 >= vertices.size()) continue;
     Vector3 w;
-    if (!Weights(Vector3::Scale(vertices[i0], scale), Vector3::Scale(vertices[i1], scale),
+    if (!Barycentric(Vector3::Scale(vertices[i0], scale), Vector3::Scale(vertices[i1], scale),
                  Vector3::Scale(vertices[i2], scale), point, w))
       continue;
     float inside = std::min({w.x, w.y, w.z});

@@ -35,6 +35,13 @@ std::vector<SubMesh> Merge(const std::vector<Vector3>& vertices, const std::vect
 int Locate(const SubMesh& sub, int triangle, const std::vector<Vector3>& vertices,
            const std::vector<uint32_t>& triangles, Vector3 scale, Vector3 point, Vector3& weights);
 
+// A corner's place on a 0.1 mm grid (the tolerance for a shared corner): equal keys, one corner.
+uint64_t WeldKey(float x, float y, float z);
+
+// Barycentric weights of `p` (in the triangle's plane) in triangle (a, b, c); false when it has
+// no area.
+bool Barycentric(Vector3 a, Vector3 b, Vector3 c, Vector3 p, Vector3& weights);
+
 // Whether mesh shapes built from now on are merged (the benchmark's baseline switches it off).
 void SetEnabled(bool on);
 

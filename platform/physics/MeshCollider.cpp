@@ -176,14 +176,9 @@ void MeshCollider::FillSurfaceInfo(Vector3 p, int part, int triangle, RaycastHit
   c = Vector3::Scale(m.vertices[i2], builtScale_);
   Vector3 v0 = b - a, v1 = c - a;
   if (!data_->partFaces[part].merged) {
-    Vector3 v2 = p - a;
-    float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
-    float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
-    float den = d00 * d11 - d01 * d01;
-    if (std::fabs(den) < 1e-20f) return;
-    v = (d11 * d20 - d01 * d21) / den;
-    w = (d00 * d21 - d01 * d20) / den;
-    u = 1 - v - w;
+    Vector3 weights;
+    if (!FlatFaces::Barycentric(a, b, c, p, weights)) return;
+    u = weights.x, v = weights.y, w = weights.z;
   }
   hit.barycentricCoordinate = {u, v, w};
   hit.triangleIndex = data_->partFirstTriangle[part] + triangle;

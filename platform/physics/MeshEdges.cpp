@@ -18,6 +18,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/physics/FlatFaces.h"
+
 namespace eng::MeshEdges {
 namespace {
 
@@ -158,9 +160,7 @@ btTriangleInfoMap* Generate(btBvhTriangleMeshShape* shape) {
   std::vector<Tri> tris;
   std::unordered_map<uint64_t, uint32_t> corners;
   auto cornerOf = [&](const btVector3& v) {
-    auto q = [](btScalar x) { return static_cast<uint64_t>(static_cast<int64_t>(std::llround(x * 1e4)) & 0x1FFFFF); };
-    uint64_t key = q(v.x()) | q(v.y()) << 21 | q(v.z()) << 42;
-    return corners.emplace(key, static_cast<uint32_t>(corners.size())).first->second;
+    return corners.emplace(FlatFaces::WeldKey(v.x(), v.y(), v.z()), static_cast<uint32_t>(corners.size())).first->second;
   };
   const btStridingMeshInterface* mi = shape->getMeshInterface();
   size_t faces = 0;
@@ -255,10 +255,10 @@ struct BoxOnTriangle : btConvexConvexAlgorithm {
   using btConvexConvexAlgorithm::btConvexConvexAlgorithm;
   void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo& info,
                         btManifoldResult* out) override {
-    const bool boxFirst = a->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    const btCollisionObjectWrapper* box = boxFirst ? a : b;
-    const btCollisionObjectWrapper* tri = boxFirst ? b : a;
-    if (!boxFirst || box->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE ||
+    // Registered for (box, triangle): the box comes first.
+    const btCollisionObjectWrapper* box = a;
+    const btCollisionObjectWrapper* tri = b;
+    if (box->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE ||
         tri->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || !out->getPersistentManifold()) {
       btConvexConvexAlgorithm::processCollision(a, b, info, out);
       return;
@@ -309,18 +309,14 @@ void SetBoxContactsEnabled(bool on) { boxContacts = on; }
 void InstallBoxContacts(btCollisionDispatcher* dispatcher) {
   if (!boxContacts) return;
   static btGjkEpaPenetrationDepthSolver solver;
-  static btConvexConvexAlgorithm::CreateFunc* multi = [] {
-    auto* f = new btConvexConvexAlgorithm::CreateFunc(&solver);
+  // Perturbed until a pair has four points (the box's fallback too).
+  auto perturbed = [](auto* f) {
     f->m_numPerturbationIterations = 4;
     f->m_minimumPointsPerturbationThreshold = 4;
     return f;
-  }();
-  static BoxOnTriangleFunc* boxes = [] {
-    auto* f = new BoxOnTriangleFunc(&solver);
-    f->m_numPerturbationIterations = 4;
-    f->m_minimumPointsPerturbationThreshold = 4;
-    return f;
-  }();
+  };
+  static btConvexConvexAlgorithm::CreateFunc* multi = perturbed(new btConvexConvexAlgorithm::CreateFunc(&solver));
+  static BoxOnTriangleFunc* boxes = perturbed(new BoxOnTriangleFunc(&solver));
   dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, boxes);
   for (int type : {CONVEX_HULL_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE}) {
     dispatcher->registerCollisionCreateFunc(type, TRIANGLE_SHAPE_PROXYTYPE, multi);

@@ -486,6 +486,31 @@ void PhysicsWorld::DetachCollider(Collider* c) {
   s.compoundChild = false;
 }
 
+namespace {
+// Closes up a registration list that removals left holes in, keeping its order and rewriting
+// each entry's index.
+template <class T>
+void CloseHoles(std::vector<T*>& list, size_t& holes) {
+  size_t w = 0;
+  for (T* x : list)
+    if (x) {
+      PhysicsWorld::StateOf(x).listIndex = w;
+      list[w++] = x;
+    }
+  list.resize(w);
+  holes = 0;
+}
+
+// Takes `item` out of `list` at its stored place, leaving a hole (no search); false when it was
+// not there.
+template <class T>
+bool LeaveHole(std::vector<T*>& list, size_t index, const T* item) {
+  if (index >= list.size() || list[index] != item) return false;
+  list[index] = nullptr;
+  return true;
+}
+}  // namespace
+
 void PhysicsWorld::Remove(Collider* c, bool silent) {
   auto& s = StateOf(c);
   if (!s.registered) return;
@@ -495,14 +520,11 @@ void PhysicsWorld::Remove(Collider* c, bool silent) {
   DetachCollider(c);
   Unwatch(nullptr, c);
   listsDirty_ = true;
-  if (s.listIndex < colliders_.size() && colliders_[s.listIndex] == c) {
-    colliders_[s.listIndex] = nullptr;
-    if (++colliderHoles_ * 2 > colliders_.size()) CloseColliderHoles();
-  }
+  if (LeaveHole(colliders_, s.listIndex, c) && ++colliderHoles_ * 2 > colliders_.size()) CloseColliderHoles();
   awakeMovers_.erase(std::remove(awakeMovers_.begin(), awakeMovers_.end(), c), awakeMovers_.end());
   if (s.queued) {
     // Left as a hole, not searched for (a scene torn down before its first step is all queued).
-    if (s.queueIndex < queuedColliders_.size() && queuedColliders_[s.queueIndex] == c) queuedColliders_[s.queueIndex] = nullptr;
+    LeaveHole(queuedColliders_, s.queueIndex, c);
     s.queued = false;
   }
   if (silent) {
@@ -546,7 +568,7 @@ void PhysicsWorld::Remove(Rigidbody* b, bool silent) {
   Unwatch(b, nullptr);
   listsDirty_ = true;
   if (s.requested) {
-    if (s.requestIndex < requested_.size() && requested_[s.requestIndex] == b) requested_[s.requestIndex] = nullptr;
+    LeaveHole(requested_, s.requestIndex, b);
     s.requested = false;
   }
   // Its colliders stay where they are, static (or with an outer body) from now on.
@@ -563,12 +585,9 @@ void PhysicsWorld::Remove(Rigidbody* b, bool silent) {
     if (cs.registered) QueueCollider(c);
   }
   // Holes, as for colliders: a scene's teardown removes its bodies one by one.
-  if (s.listIndex < bodies_.size() && bodies_[s.listIndex] == b) {
-    bodies_[s.listIndex] = nullptr;
-    if (++bodyHoles_ * 2 > bodies_.size()) CloseBodyHoles();
-  }
+  if (LeaveHole(bodies_, s.listIndex, b) && ++bodyHoles_ * 2 > bodies_.size()) CloseBodyHoles();
   if (s.queued) {
-    if (s.queueIndex < queuedBodies_.size() && queuedBodies_[s.queueIndex] == b) queuedBodies_[s.queueIndex] = nullptr;
+    LeaveHole(queuedBodies_, s.queueIndex, b);
     s.queued = false;
   }
 }
@@ -1005,21 +1024,6 @@ void PhysicsWorld::Unwatch(Rigidbody* b, Collider* c) {
   watches_.pop_back();
 }
 
-namespace {
-// Closes up a registration list that removals left holes in, keeping its order and rewriting
-// each entry's index.
-template <class T>
-void CloseHoles(std::vector<T*>& list, size_t& holes) {
-  size_t w = 0;
-  for (T* x : list)
-    if (x) {
-      PhysicsWorld::StateOf(x).listIndex = w;
-      list[w++] = x;
-    }
-  list.resize(w);
-  holes = 0;
-}
-}  // namespace
 
 void PhysicsWorld::CloseColliderHoles() { CloseHoles(colliders_, colliderHoles_); }
 void PhysicsWorld::CloseBodyHoles() { CloseHoles(bodies_, bodyHoles_); }

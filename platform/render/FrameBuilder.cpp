@@ -478,10 +478,7 @@ void FrameBuilder::BuildView(const FrameData& frame, Camera& cam, const RenderQu
     // Opaque surfaces go by their farthest corner: a floor or wall around the camera has a near
     // centre but lies behind what stands in the room, and drawn first it would be shaded in full
     // and then painted over (half again as many shaded pixels in the job scenes).
-    const Vector3 far{std::max(std::fabs(o.wmin.x - c.x), std::fabs(o.wmax.x - c.x)),
-                      std::max(std::fabs(o.wmin.y - c.y), std::fabs(o.wmax.y - c.y)),
-                      std::max(std::fabs(o.wmin.z - c.z), std::fabs(o.wmax.z - c.z))};
-    const float farthest = far.SqrMagnitude();
+    const float farthest = o.FarthestCorner(c).SqrMagnitude();
     const uint8_t lights = PointLightsReaching(v, o.wmin, o.wmax);
     for (int s = 0; s < o.mesh->subMeshCount(); ++s) {
       Material* mat = o.renderer->MaterialFor(s);

@@ -3,6 +3,8 @@
 // draw order, the lights and shadow casters, world-text quads and the canvases' UI lists. A
 // back-end only submits it (see FrameBuilder for how it is made). Plain data: pointers into the
 // scene are valid until the scene changes, that is for the frame being drawn.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +32,13 @@ struct FrameObject {
   uint32_t layerBit = 0;
   bool castsShadows = false;
   bool receiveShadows = false;
+
+  // From `eye` to the farthest corner of the world bounds, per axis (all positive).
+  Vector3 FarthestCorner(Vector3 eye) const {
+    return {std::max(std::fabs(wmin.x - eye.x), std::fabs(wmax.x - eye.x)),
+            std::max(std::fabs(wmin.y - eye.y), std::fabs(wmax.y - eye.y)),
+            std::max(std::fabs(wmin.z - eye.z), std::fabs(wmax.z - eye.z))};
+  }
 };
 
 // One sub-mesh of an object with its material.

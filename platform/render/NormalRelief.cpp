@@ -62,33 +62,35 @@ bool Same(const std::weak_ptr<T>& a, const std::shared_ptr<T>& b) {
 Texture* NormalReliefCache::For(const Material& m) {
   if (!m.normalMap) return nullptr;
   const bool hasAlbedo = m.mainTexture != nullptr;
-  for (Entry& e : entries_) {
-    if (e.hasAlbedo != hasAlbedo || e.scale != m.normalScale || !Same(e.normal, m.normalMap)) continue;
-    if (hasAlbedo && !Same(e.albedo, m.mainTexture)) continue;
-    const uint32_t av = hasAlbedo ? m.mainTexture->version : 0;
-    if (e.albedoVersion != av || e.normalVersion != m.normalMap->version) {
-      relief::Bake(m.mainTexture.get(), *m.normalMap, m.normalScale, *e.baked);
-      e.albedoVersion = av;
-      e.normalVersion = m.normalMap->version;
+  Entry* e = nullptr;
+  for (Entry& x : entries_)
+    if (x.hasAlbedo == hasAlbedo && x.scale == m.normalScale && Same(x.normal, m.normalMap) &&
+        (!hasAlbedo || Same(x.albedo, m.mainTexture))) {
+      e = &x;
+      break;
     }
-    return e.baked.get();
+  bool stale = false;
+  if (!e) {
+    // New pair: drop the bakes of textures that are gone first.
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry& x) { return x.normal.expired() || (x.hasAlbedo && x.albedo.expired()); }),
+                   entries_.end());
+    e = &entries_.emplace_back();
+    e->albedo = m.mainTexture;
+    e->normal = m.normalMap;
+    e->hasAlbedo = hasAlbedo;
+    e->scale = m.normalScale;
+    e->baked = std::make_shared<Texture>();
+    e->baked->name = (hasAlbedo ? m.mainTexture->name : std::string("white")) + " relief";
+    stale = true;
   }
-  // New pair: drop the bakes of textures that are gone first.
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const Entry& e) { return e.normal.expired() || (e.hasAlbedo && e.albedo.expired()); }),
-                 entries_.end());
-  Entry e;
-  e.albedo = m.mainTexture;
-  e.normal = m.normalMap;
-  e.hasAlbedo = hasAlbedo;
-  e.scale = m.normalScale;
-  e.baked = std::make_shared<Texture>();
-  e.baked->name = (hasAlbedo ? m.mainTexture->name : std::string("white")) + " relief";
-  relief::Bake(m.mainTexture.get(), *m.normalMap, m.normalScale, *e.baked);
-  e.albedoVersion = hasAlbedo ? m.mainTexture->version : 0;
-  e.normalVersion = m.normalMap->version;
-  entries_.push_back(std::move(e));
-  return entries_.back().baked.get();
+  const uint32_t av = hasAlbedo ? m.mainTexture->version : 0;
+  if (stale || e->albedoVersion != av || e->normalVersion != m.normalMap->version) {
+    relief::Bake(m.mainTexture.get(), *m.normalMap, m.normalScale, *e->baked);
+    e->albedoVersion = av;
+    e->normalVersion = m.normalMap->version;
+  }
+  return e->baked.get();
 }
 
 }  // namespace eng

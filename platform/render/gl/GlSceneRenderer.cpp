@@ -48,7 +48,7 @@ void GlSceneRenderer::Upload(const FrameData& frame, const RenderQuality& q, GlR
     for (int s = 0; s < o.mesh->subMeshCount(); ++s) {
       Material* mat = o.renderer->MaterialFor(s);
       if (mat->mainTexture) res.Use(mat->mainTexture.get());
-      if (mat->normalMap && !q.normalMaps && !q.simpleShading && !mat->unlit()) res.Use(relief_.For(*mat));
+      if (SurfaceKey::DrawsRelief(*mat, q.simpleShading, q.normalMaps)) res.Use(relief_.For(*mat));
       else if (mat->normalMap) res.Use(mat->normalMap.get());
       if (mat->overlayTexture) res.Use(mat->overlayTexture.get());
     }
@@ -404,15 +404,12 @@ bool GlSceneRenderer::Magnified(const FrameObject& o, const GlMesh& mesh, const 
                        std::max(mesh.uvSpan, 1.0f);
   const Vector3 e = o.wmax - o.wmin;
   const float side = std::max({e.x, e.y, e.z, 1e-4f});
-  const Vector3 c = v.position;
-  const Vector3 far{std::max(std::fabs(o.wmin.x - c.x), std::fabs(o.wmax.x - c.x)),
-                    std::max(std::fabs(o.wmin.y - c.y), std::fabs(o.wmax.y - c.y)),
-                    std::max(std::fabs(o.wmin.z - c.z), std::fabs(o.wmax.z - c.z))};
   // One pixel's world size at that distance (an orthographic view's is the same everywhere).
   const bool ortho = v.proj.m[11] == 0;
   const float scaleY = std::fabs(v.proj.m[5]);
   if (scaleY <= 0) return false;
-  const float pixel = 2 / (scaleY * static_cast<float>(viewportH_)) * (ortho ? 1 : far.Magnitude());
+  const float far = ortho ? 1 : o.FarthestCorner(v.position).Magnitude();
+  const float pixel = 2 / (scaleY * static_cast<float>(viewportH_)) * far;
   return texels / side * pixel <= kMostTexelsPerPixel;
 }
 

@@ -15,7 +15,7 @@ SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, int f
   k.lit = !m.unlit();
   k.shadowMode = k.lit ? shadowMode : 0;
   k.normalMap = k.lit && !simple && normalMaps && m.normalMap != nullptr;
-  k.relief = k.lit && !simple && !normalMaps && m.normalMap != nullptr;
+  k.relief = DrawsRelief(m, simple, normalMaps);
   k.overlay = m.overlayTexture != nullptr;
   k.cutout = m.renderMode == MaterialRenderMode::Cutout;
   k.fog = std::clamp(fog, 0, 3);
@@ -24,6 +24,10 @@ SurfaceKey SurfaceKey::For(const Material& m, bool simple, int shadowMode, int f
   k.grade = grade;
   k.pointLights = k.lit ? std::clamp(pointLights, 0, 4) : 0;
   return k;
+}
+
+bool SurfaceKey::DrawsRelief(const Material& m, bool simple, bool normalMaps) {
+  return !m.unlit() && !simple && !normalMaps && m.normalMap != nullptr;
 }
 
 uint32_t SurfaceKey::bits() const {

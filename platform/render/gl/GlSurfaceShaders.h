@@ -34,6 +34,8 @@ struct SurfaceKey {
   // `normalMaps` false leaves every material's normal map out (its relief stays, baked).
   static SurfaceKey For(const Material& m, bool simple, int shadowMode, int fog, bool grade, int pointLights = 0,
                         bool normalMaps = true, bool lodPerDraw = false);
+  // Whether `m` is drawn with its relief baked into the colour (`relief`).
+  static bool DrawsRelief(const Material& m, bool simple, bool normalMaps);
   uint32_t bits() const;
   std::string Defines() const;
 };

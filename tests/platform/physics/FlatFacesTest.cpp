@@ -168,7 +168,9 @@ TEST_F(FlatFacesFixture, RaysHitAMergedTopWhereTheMeshIsHitWithItsOwnTrianglesAn
         // triangles, may miss the full mesh: the merged top has no seam there.
         ++cracks;
         ASSERT_TRUE(hit[1][i]) << i;
-        if (c.top >= 0) EXPECT_NEAR(hits[1][i].point.y, c.top * c.scale.y, 1e-4f) << i;
+        if (c.top >= 0) {
+          EXPECT_NEAR(hits[1][i].point.y, c.top * c.scale.y, 1e-4f) << i;
+        }
         continue;
       }
       if (!hit[0][i]) continue;
